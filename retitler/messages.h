@@ -17,7 +17,7 @@ inline constexpr std::string_view usage_title =
     "]=-  Puts the track titles of a freedb track list into a CD "
     "cue sheet.";
 inline constexpr std::string_view usage_copy =
-    "Copy from freedb.org tracklist to file \"freedb.txt\". Then use command line!";
+    "Copy from gnudb.org tracklist to file \"freedb.txt\". Then use command line!";
 inline constexpr std::string_view usage_command = "Uses: brenvik.exe CUE_file";
 
 inline constexpr std::string_view track_list_opened = "Open \"freedb.txt\" - OK.";

@@ -1,14 +1,33 @@
 #include "retitler/rewrite.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace {
 
-constexpr char blank = ' ';
+constexpr char space = ' ';
 constexpr char tab = 9;
 constexpr char double_quote = '"';
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // UTF-8's
 
-// How many blanks the line starts with.
-int leading_blanks(const ShortLine& line) {
-  return skip_byte<blank>(line, 0);
+bool is_blank(char byte) {
+  return byte == space || byte == tab;
+}
+
+// The 0-based position of the first byte at or after `from` that is not blank, or the line's
+// length. Lines start with a few blanks at most, so they are looked at one by one.
+int non_blank_from(const ShortLine& line, int from) {
+  int at = from;
+  while (at < line.length && is_blank(line.bytes[at]))
+    ++at;
+  return at;
+}
+
+// Whether the first non-blank bytes at or after `from` are `first`, then `second` unless 0.
+bool starts_with(const ShortLine& line, int from, char first, char second = 0) {
+  int at = non_blank_from(line, from);
+  if (at >= line.length || line.bytes[at] != first) return false;
+  return second == 0 || (at + 1 < line.length && line.bytes[at + 1] == second);
 }
 
 // A part of a line, 0-based from `from` up to, not including, `to`.
@@ -33,10 +52,59 @@ Span prefix_span(const ShortLine& line) {
   return quote < line.length ? Span{0, quote + 1} : Span{};
 }
 
+// A field of a track-list line: from `from` up to the next tab or the line's end.
+Span field_from(const ShortLine& track_line, int from) {
+  return Span{from, find_byte<tab>(track_line, from)};
+}
+
+bool is_digit(char byte) {
+  return byte >= '0' && byte <= '9';
+}
+
+// How many digits stand at `at`, counting `most` at most.
+size_t digits_at(std::string_view text, size_t at, size_t most) {
+  size_t count = 0;
+  while (count < most && at + count < text.size() && is_digit(text[at + count]))
+    ++count;
+  return count;
+}
+
+size_t spaces_from(std::string_view text, size_t at) {
+  while (at < text.size() && text[at] == space)
+    ++at;
+  return at;
+}
+
+// A track's length as a disc page shows it, and nothing else: optional spaces, 1 to 3 digits,
+// ":" and 2 digits, optionally ":" and 2 more, optional spaces ("4:12", " 1:02:03 ").
+bool is_track_length(std::string_view text) {
+  size_t at = spaces_from(text, 0);
+  size_t minutes = digits_at(text, at, 3);
+  if (minutes == 0) return false;
+  at += minutes;
+  for (int part = 0; part < 2; ++part) {
+    bool colon_and_two_digits =
+        at < text.size() && text[at] == ':' && digits_at(text, at + 1, 2) == 2;
+    if (!colon_and_two_digits) {
+      if (part == 0) return false;
+      break;
+    }
+    at += 3;
+  }
+  return spaces_from(text, at) == text.size();
+}
+
+// The text after the first tab (from the start when there is none) up to the next tab. A disc
+// page shows a track as number, length, title: when that text is a length and a further field
+// follows that is neither empty nor a length itself, the title is that field.
 Span title_span(const ShortLine& track_line) {
   int first_tab = find_byte<tab>(track_line, 0);
-  int start = first_tab < track_line.length ? first_tab + 1 : 0;
-  return Span{start, find_byte<tab>(track_line, start)};
+  Span title = field_from(track_line, first_tab < track_line.length ? first_tab + 1 : 0);
+  if (title.to < track_line.length && is_track_length(text_in(track_line, title))) {
+    Span next = field_from(track_line, title.to + 1);
+    if (next.length() > 0 && !is_track_length(text_in(track_line, next))) return next;
+  }
+  return title;
 }
 
 ShortLine joined_title_line(const ShortLine& cue_line, Span prefix, const ShortLine& track_line,
@@ -58,6 +126,14 @@ void write_guarded(LineFile& file, const ShortLine& line) {
   guard_io();
 }
 
+// A byte order mark at the start of the track list is never part of a title.
+void drop_byte_order_mark(ShortLine& line) {
+  int mark = text_start(line);
+  if (mark == 0) return;
+  line.length = static_cast<uint8_t>(line.length - mark);
+  std::memmove(line.bytes, line.bytes + mark, line.length);
+}
+
 bool at_end_guarded(LineFile& file) {
   bool end = at_end(file);
   guard_io();
@@ -67,18 +143,25 @@ bool at_end_guarded(LineFile& file) {
 }  // namespace
 
 int first_non_blank(const ShortLine& line) {
-  int blanks = leading_blanks(line);
-  return blanks < line.length ? blanks + 1 : 0;
+  int at = non_blank_from(line, 0);
+  return at < line.length ? at + 1 : 0;
 }
 
-bool is_file_line(const ShortLine& line) {
-  int blanks = leading_blanks(line);
-  return blanks < line.length && line.bytes[blanks] == 'F';
+int text_start(const ShortLine& first_line) {
+  return text_of(first_line).starts_with(byte_order_mark) ? static_cast<int>(byte_order_mark.size())
+                                                          : 0;
+}
+
+bool is_file_line(const ShortLine& line, int from) {
+  return starts_with(line, from, 'F');
+}
+
+bool is_track_line(const ShortLine& line) {
+  return starts_with(line, 0, 'T', 'R');
 }
 
 bool is_title_line(const ShortLine& line) {
-  int blanks = leading_blanks(line);
-  return blanks + 1 < line.length && line.bytes[blanks] == 'T' && line.bytes[blanks + 1] == 'I';
+  return starts_with(line, 0, 'T', 'I');
 }
 
 ShortLine title_prefix(const ShortLine& line) {
@@ -111,20 +194,32 @@ ShortLine retitled_line(const ShortLine& cue_line, const ShortLine& track_line) 
 // Both stages test for the end before each line, so a sheet without a FILE line ends the header
 // stage at its end, and no stage adds a line the sheet did not have.
 void copy_header(LineFile& backup, LineFile& new_sheet) {
+  bool first_line = true;
   while (!at_end_guarded(backup)) {
     ShortLine line = read_guarded(backup);
     write_guarded(new_sheet, line);
-    if (is_file_line(line)) return;
+    // A byte order mark before the sheet's first line is copied, and passed over by the test.
+    if (is_file_line(line, first_line ? text_start(line) : 0)) return;
+    first_line = false;
   }
 }
 
 void rewrite_tracks(LineFile& backup, LineFile& new_sheet, LineFile& track_list) {
+  // The lines between the FILE line and the first TRACK line are the album's, when the sheet
+  // names its file first: their TITLE line is the album's own, and stays.
+  bool in_tracks = false;
+  bool first_track_line = true;
   while (!at_end_guarded(backup)) {
     ShortLine line = read_guarded(backup);
-    if (is_title_line(line)) {
+    if (!in_tracks) {
+      in_tracks = is_track_line(line);
+    } else if (is_title_line(line)) {
       // Every TITLE line takes one track-list line, used or not, so the titles after it stay
       // in step.
-      retitle(line, read_guarded(track_list));
+      ShortLine track_line = read_guarded(track_list);
+      if (first_track_line) drop_byte_order_mark(track_line);
+      first_track_line = false;
+      retitle(line, track_line);
     }
     write_guarded(new_sheet, line);
   }

@@ -17,6 +17,34 @@ void say(std::string_view message) {
   guard_io();
 }
 
+// Windows' "the data is invalid".
+constexpr IoCode io_invalid_data = 13;
+
+// Whether the file's next bytes are a UTF-16 byte order mark (FF FE or FE FF). A failed read
+// stops the run.
+bool starts_as_utf16(LineFile& file) {
+  char first[2];
+  int got = peek_bytes(file, first, 2);
+  guard_io();
+  return got == 2 &&
+         ((first[0] == '\xFF' && first[1] == '\xFE') || (first[0] == '\xFE' && first[1] == '\xFF'));
+}
+
+// A UTF-16 track list or sheet would come out with every line end mangled and NUL bytes in the
+// titles: it is refused before anything is touched. The sheet is opened for the look and closed
+// again, through the backup record, which is bound to the sheet's name for the rename anyway; a
+// sheet that cannot be opened is left to the rename, which fails as it would have.
+void refuse_utf16(const ShortLine& sheet_name) {
+  if (starts_as_utf16(track_list)) stop_with_runtime_error(io_invalid_data);
+  bind_name(backup, sheet_name);
+  open_input(backup);
+  if (take_io_code() != io_ok) return;
+  bool utf16 = starts_as_utf16(backup);
+  close_file(backup);
+  guard_io();
+  if (utf16) stop_with_runtime_error(io_invalid_data);
+}
+
 }  // namespace
 
 void print_usage() {
@@ -41,6 +69,7 @@ void run_retitler(ArgumentList arguments) {
     halt_with(0);
   }
   say(messages::track_list_opened);
+  refuse_utf16(sheet_name);
 
   // From here on the old sheet lives under the backup name only.
   bind_name(backup, sheet_name);

@@ -29,20 +29,28 @@ bool check_writable(const LineFile& file) {
   return false;
 }
 
-// Makes sure unread bytes are in the buffer. False at the end of the file, and after a failed
-// read, whose code is then pending; a broken pipe is just the end.
-bool fill_window(LineFile& file) {
-  if (file.position < file.end) return true;
+// Reads into the buffer behind the unread bytes, which move to its start first, and maps the
+// stops of it all. False when nothing more came: at the end of the file, and after a failed read,
+// whose code is then pending; a broken pipe is just the end.
+bool read_more(LineFile& file) {
+  unsigned kept = file.end - file.position;
+  if (kept > 0) std::memmove(file.buffer, file.buffer + file.position, kept);
   uint32_t got = 0;
-  OsError error = os().read(file.handle, file.buffer, buffer_size, &got);
+  OsError error = os().read(file.handle, file.buffer + kept, buffer_size - kept, &got);
   if (error != os_ok) {
     if (error != os_broken_pipe) set_os_failure(error);
     got = 0;
   }
   file.position = 0;
-  file.end = static_cast<uint16_t>(got);
-  map_line_stops(file.buffer, got, file.stops);
+  file.end = static_cast<uint16_t>(kept + got);
+  map_line_stops(file.buffer, file.end, file.stops);
   return got > 0;
+}
+
+// Makes sure unread bytes are in the buffer. False at the end of the file, and after a failed
+// read, whose code is then pending.
+bool fill_window(LineFile& file) {
+  return file.position < file.end || read_more(file);
 }
 
 // Takes the line end at the position, which holds a stopping byte: an LF goes, a CR goes with
@@ -148,6 +156,19 @@ void line_file_detail::read_rest_of_line(LineFile& file, ShortLine& line) {
     if (!fill_window(file)) return;  // the end of the file, or a failed read
     append_run(file, line);
   }
+}
+
+int peek_bytes(LineFile& file, char* bytes, int count) {
+  if (io_code_pending() || !check_readable(file)) return 0;
+  count = count < 0 ? 0 : count > peek_limit ? peek_limit : count;
+  // A read may hand back fewer bytes than asked for, one even: read on until there are enough.
+  bool more = true;
+  while (more && file.end - file.position < count)
+    more = read_more(file);
+  int unread = file.end - file.position;
+  int taken = count < unread ? count : unread;
+  if (taken > 0) std::memcpy(bytes, file.buffer + file.position, static_cast<size_t>(taken));
+  return taken;
 }
 
 bool line_file_detail::at_end_of_window(LineFile& file) {

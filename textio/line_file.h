@@ -38,6 +38,12 @@ void rename_closed(LineFile& file, const ShortLine& new_name);
 inline ShortLine read_line(LineFile& file);
 // True at the end of the file or at a Ctrl-Z, and whenever no line can be read.
 inline bool at_end(LineFile& file);
+// Copies the next `count` unread bytes (at most peek_limit) of an input file into `bytes`
+// without consuming them, reading on as needed, and returns how many there were: fewer only at
+// the end of the file. Every byte counts, Ctrl-Z and line ends included. A failed read leaves its
+// code pending; on a file that is not `input` it is 103 or 104, as for read_line.
+int peek_bytes(LineFile& file, char* bytes, int count);
+inline constexpr int peek_limit = 16;
 
 void write_text(LineFile& file, const ShortLine& text);
 void end_line(LineFile& file);
