@@ -3,9 +3,9 @@
 // the sheet, then optionally the separator below and the track list.
 //
 // Properties: no line of the new sheet is longer than 255 bytes; it never has more lines than
-// the old; every line that is not a rebuilt TITLE line is copied byte for byte (cut to 255);
-// the backup and the track list are left as they were; and the new sheet is, byte for byte,
-// the one the plain account gives.
+// the old; every line that is not a rebuilt track TITLE line is copied byte for byte (cut to
+// 255), a byte order mark on the first line included; the backup and the track list are left as
+// they were; and the new sheet is, byte for byte, the one the plain account gives.
 
 #include <cstring>
 #include <string>
@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> old_lines = reference::lines_of(sheet);
   const std::vector<std::string> new_lines = written_lines(memory.files["a.cue"]);
   fuzz::require(new_lines.size() <= old_lines.size(), "no more lines than the old sheet");
-  bool in_tracks = false;
+  // Only a TITLE line after both a FILE line and a TRACK line after it can change.
+  bool after_file = false, in_tracks = false;
   for (size_t i = 0; i < new_lines.size(); ++i) {
     fuzz::require(new_lines[i].size() <= 255, "no line is longer than 255 bytes");
     bool rebuilt =
@@ -87,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       fuzz::require(new_lines[i] == old_lines[i], "other lines are copied byte for byte");
     }
-    in_tracks = in_tracks || reference::first_non_blank_is(old_lines[i], 'F');
+    in_tracks = in_tracks || (after_file && reference::is_track_line(old_lines[i]));
+    after_file = after_file || reference::is_file_line(
+                                   old_lines[i], i == 0 ? reference::text_start(old_lines[i]) : 0);
   }
   fuzz::require(memory.files["a.cue"] == reference::new_sheet(sheet, track_list),
                 "the new sheet is the one the plain account gives");

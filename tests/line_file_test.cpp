@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "faulty_os.h"
 #include "memory_os.h"
 
 namespace {
@@ -81,6 +82,33 @@ TEST_P(ReadLineCases, YieldTheSameLinesWhateverTheReadSizes) {
   }
 }
 
+// Peeking 1 to 16 bytes before every line, whatever the read sizes, changes none of the lines;
+// the first peek sees the file's first bytes as they are, Ctrl-Z and line ends included.
+TEST_P(ReadLineCases, YieldTheSameLinesWhenPeekedAtBeforeEach) {
+  const std::string& bytes = GetParam().bytes;
+  for (uint32_t limit : {0u, 1u, 2u, 3u, 7u, 255u}) {
+    SCOPED_TRACE("reads of " + std::to_string(limit));
+    MemoryOs memory;
+    memory.files["in"] = bytes;
+    memory.read_limit = limit;
+    MemoryOsInUse in_use(memory);
+    LineFile file;
+    bind_name(file, short_line("in"));
+    open_input(file);
+    char peeked[peek_limit];
+    int count = peek_bytes(file, peeked, 2);
+    EXPECT_EQ(std::string(peeked, count), bytes.substr(0, 2));
+    std::vector<std::string> lines;
+    for (int want = 1; !at_end(file) && lines.size() < 1000; want = want % peek_limit + 1) {
+      EXPECT_GT(peek_bytes(file, peeked, want), 0);
+      lines.push_back(text(read_line(file)));
+    }
+    EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_EQ(take_io_code(), io_ok);
+    close_file(file);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, ReadLineCases, testing::ValuesIn(read_cases), CaseName());
 
 class LineFileTest : public testing::Test {
@@ -118,6 +146,101 @@ TEST_F(LineFileTest, AtEndDoesNotConsume) {
   EXPECT_FALSE(at_end(file));
   EXPECT_EQ(text(read_line(file)), "x");
   EXPECT_TRUE(at_end(file));
+  close_file(file);
+}
+
+std::string peeked(LineFile& file, int count) {
+  char bytes[peek_limit];
+  return std::string(bytes, peek_bytes(file, bytes, count));
+}
+
+TEST_F(LineFileTest, PeekSeesTheNextBytesWithoutTakingThem) {
+  const std::string mark = "\xFF\xFE";
+  memory.files["in"] = mark + "a\r\nb";
+  LineFile file = opened_input("in");
+  EXPECT_EQ(peeked(file, 2), mark);
+  EXPECT_EQ(peeked(file, 2), mark);
+  EXPECT_EQ(peeked(file, 16), mark + "a\r\nb");  // fewer only at the end of the file
+  EXPECT_EQ(peeked(file, 0), "");
+  EXPECT_EQ(peeked(file, -1), "");
+  EXPECT_EQ(text(read_line(file)), mark + "a");
+  EXPECT_EQ(peeked(file, 2), "b");
+  EXPECT_EQ(text(read_line(file)), "b");
+  EXPECT_EQ(peeked(file, 2), "");
+  EXPECT_TRUE(at_end(file));
+  close_file(file);
+}
+
+TEST_F(LineFileTest, PeekTakesAtMostItsLimit) {
+  memory.files["in"] = "0123456789abcdefghij\x1a";
+  LineFile file = opened_input("in");
+  EXPECT_EQ(peeked(file, 99), "0123456789abcdef");
+  EXPECT_EQ(text(read_line(file)), "0123456789abcdefghij");
+  EXPECT_EQ(peeked(file, 3), "\x1a");  // Ctrl-Z is a byte like any other here
+  EXPECT_TRUE(at_end(file));
+  close_file(file);
+}
+
+// The peek needs bytes beyond the buffer's load: the unread ones move to its start and the read
+// goes on behind them; the lines read afterwards, their stops and line ends, are unchanged.
+TEST_F(LineFileTest, PeekReadsOnBehindTheUnreadBytesOfALoad) {
+  const std::string first(253, 'a');
+  memory.files["in"] = first + "\nwxyz\r\n" + std::string(300, 'b') + "\rlast";
+  LineFile file = opened_input("in");
+  EXPECT_EQ(text(read_line(file)), first);  // the first load ends with "wx"
+  EXPECT_EQ(memory.reads, 1);
+  EXPECT_EQ(peeked(file, 6), "wxyz\r\n");
+  EXPECT_EQ(memory.reads, 2);
+  EXPECT_EQ(text(read_line(file)), "wxyz");
+  EXPECT_EQ(text(read_line(file)), std::string(255, 'b'));
+  EXPECT_EQ(text(read_line(file)), "last");
+  EXPECT_TRUE(at_end(file));
+  close_file(file);
+}
+
+TEST_F(LineFileTest, PeekReadsOnUntilItHasTheBytesWhenReadsComeOneByteAtATime) {
+  memory.files["in"] = "\xFE\xFFxy";
+  memory.read_limit = 1;
+  LineFile file = opened_input("in");
+  EXPECT_EQ(peeked(file, 3), "\xFE\xFFx");
+  EXPECT_EQ(memory.reads, 3);
+  EXPECT_EQ(text(read_line(file)), "\xFE\xFFxy");
+  close_file(file);
+}
+
+TEST_F(LineFileTest, PeekInWrongStatesGivesTheCodesOfReading) {
+  LineFile closed;
+  bind_name(closed, short_line("never opened"));
+  EXPECT_EQ(peeked(closed, 2), "");
+  EXPECT_EQ(take_io_code(), io_file_not_open);
+  LineFile output;
+  bind_name(output, short_line("out"));
+  create_output(output);
+  EXPECT_EQ(peeked(output, 2), "");
+  EXPECT_EQ(take_io_code(), io_not_open_for_input);
+  close_file(output);
+}
+
+TEST_F(LineFileTest, PeekWithACodePendingDoesNothing) {
+  memory.files["in"] = "line\n";
+  LineFile file = opened_input("in");
+  opened_input("missing");  // leaves 2 pending
+  EXPECT_EQ(peeked(file, 2), "");
+  EXPECT_EQ(memory.reads, 0);
+  EXPECT_EQ(take_io_code(), 2);
+  EXPECT_EQ(peeked(file, 2), "li");
+  EXPECT_EQ(text(read_line(file)), "line");
+  close_file(file);
+}
+
+TEST_F(LineFileTest, AFailedReadDuringAPeekLeavesItsCodeAndTheBytesAlreadyRead) {
+  memory.files["in"] = "ab\ncd";
+  memory.read_limit = 1;
+  LineFile file = opened_input("in");
+  use_faulty_os(os(), FaultPlan{OsCallKind::read, 2, 30});
+  EXPECT_EQ(peeked(file, 2), "a");
+  EXPECT_EQ(take_io_code(), 161);
+  EXPECT_EQ(peeked(file, 2), "ab");  // the read that failed took nothing
   close_file(file);
 }
 
