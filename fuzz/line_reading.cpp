@@ -1,6 +1,7 @@
 // Line reading from arbitrary bytes handed back in arbitrary chunks: every line the file yields
 // is the one the plain account yields (so at most 255 bytes, cut where it should be), the end comes
-// where the bytes (or a Ctrl-Z) end, and no I/O code is left behind.
+// where the bytes (or a Ctrl-Z) end, and no I/O code is left behind. A peek at the start sees the
+// first bytes, and peeks before some of the lines change none of them.
 
 #include <string>
 #include <vector>
@@ -25,10 +26,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bind_name(file, short_line("in"));
   open_input(file);
   fuzz::require(take_io_code() == io_ok, "the file opens");
+  // A peek sees the first bytes as they are; peeks before the lines take nothing from them.
+  const uint32_t seed = fuzz::chunk_seed_of(bytes);
+  char peeked[peek_limit];
+  int first = static_cast<int>(seed >> 8) % (peek_limit + 1);
+  fuzz::require(std::string(peeked, peek_bytes(file, peeked, first)) == bytes.substr(0, first),
+                "a peek sees the file's first bytes");
   std::vector<std::string> lines;
   // Each line takes at least one byte, so more lines than bytes would be a reader that is stuck.
-  while (!at_end(file) && lines.size() <= bytes.size())
+  while (!at_end(file) && lines.size() <= bytes.size()) {
+    if ((seed >> (lines.size() % 32)) & 1) {
+      fuzz::require(peek_bytes(file, peeked, 1 + static_cast<int>(lines.size() % peek_limit)) > 0,
+                    "before a line there is a byte to peek at");
+    }
     lines.emplace_back(text_of(read_line(file)));
+  }
   fuzz::require(!io_code_pending(), "reading leaves no code");
   fuzz::require(lines == expected, "the lines are those of the plain account");
   fuzz::require(read_line(file).length == 0 && at_end(file), "past the end only empty lines");

@@ -329,6 +329,51 @@ std::string binary_bytes(size_t size) {
 }
 
 const std::string binary_sheet = binary_bytes(20000);
+
+// Text as UTF-16, each ASCII byte in two, with the byte order mark first.
+std::string utf16le(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char byte : ascii)
+    bytes += std::string{byte, 0};
+  return bytes;
+}
+std::string utf16be(const std::string& ascii) {
+  std::string bytes = "\xFE\xFF";
+  for (char byte : ascii)
+    bytes += std::string{0, byte};
+  return bytes;
+}
+
+const std::string utf8_mark = "\xEF\xBB\xBF";
+// The sheet as rippers and editors also write it: the FILE line first and the album's lines after
+// it, a byte order mark, tabs for indentation.
+const std::string file_first_sheet =
+    "FILE \"album.wav\" WAVE\nPERFORMER \"Various\"\nTITLE \"Album\"\n"
+    "  TRACK 01 AUDIO\n    TITLE \"Track 01\"\n    INDEX 01 00:00:00\n"
+    "  TRACK 02 AUDIO\n    TITLE \"Track 02\"\n    INDEX 01 03:00:00\n";
+const std::string file_first_retitled =
+    "FILE \"album.wav\" WAVE\r\nPERFORMER \"Various\"\r\nTITLE \"Album\"\r\n"
+    "  TRACK 01 AUDIO\r\n    TITLE \"First Light\"\r\n    INDEX 01 00:00:00\r\n"
+    "  TRACK 02 AUDIO\r\n    TITLE \"Second Wind\"\r\n    INDEX 01 03:00:00\r\n";
+const std::string marked_sheet = utf8_mark +
+                                 "FILE \"album.wav\" WAVE\r\nTITLE \"Album\"\r\n"
+                                 "  TRACK 01 AUDIO\r\n    TITLE \"Track 01\"\r\n"
+                                 "  TRACK 02 AUDIO\r\n    TITLE \"Track 02\"\r\n";
+const std::string marked_retitled = utf8_mark +
+                                    "FILE \"album.wav\" WAVE\r\nTITLE \"Album\"\r\n"
+                                    "  TRACK 01 AUDIO\r\n    TITLE \"First Light\"\r\n"
+                                    "  TRACK 02 AUDIO\r\n    TITLE \"Second Wind\"\r\n";
+const std::string tab_sheet =
+    "PERFORMER \"Band\"\nTITLE \"Album\"\n\tFILE \"album.wav\" WAVE\n\tTRACK 01 AUDIO\n"
+    "\t\tTITLE \"Track 01\"\n\tTRACK 02 AUDIO\n\t\tTITLE \"Track 02\"\n";
+const std::string tab_retitled =
+    "PERFORMER \"Band\"\r\nTITLE \"Album\"\r\n\tFILE \"album.wav\" WAVE\r\n\tTRACK 01 AUDIO\r\n"
+    "\t\tTITLE \"First Light\"\r\n\tTRACK 02 AUDIO\r\n\t\tTITLE \"Second Wind\"\r\n";
+// The track list as a disc page shows it: number, length, title.
+const std::string page_order_list = "1.\t3:00\tFirst Light\r\n2.\t1:04:00\tSecond Wind\r\n";
+const std::string utf16_list = utf16le("1.\tFirst Light\t3:00\r\n2.\tSecond Wind\t4:00\r\n");
+const std::string utf16le_sheet = utf16le(sheet);
+const std::string utf16be_sheet = utf16be(sheet);
 const std::string megabyte_line(1 << 20, 'x');
 
 const Case cases[] = {
@@ -337,7 +382,7 @@ const Case cases[] = {
      {},
      "",
      lines({"-=BRENVIK [v0.1]=-  Puts the track titles of a freedb track list into a CD cue sheet.",
-            "Copy from freedb.org tracklist to file \"freedb.txt\". Then use command line!",
+            "Copy from gnudb.org tracklist to file \"freedb.txt\". Then use command line!",
             "Uses: brenvik.exe CUE_file"}),
      0,
      {{"a.cue", sheet}, {"freedb.txt", track_list}}},
@@ -459,7 +504,7 @@ const Case cases[] = {
     {"the backup does not open after the rename",
      {{"a.cue", sheet}, {"freedb.txt", track_list}},
      {"a.cue"},
-     "open_read:2:5",
+     "open_read:3:5",
      lines({opened, created}),
      103,
      {{"a.cue", ""}, {"a.cue.bak", sheet}, {"freedb.txt", track_list}}},
@@ -480,14 +525,14 @@ const Case cases[] = {
     {"the new sheet fails to close",
      {{"a.cue", sheet}, {"freedb.txt", track_list}},
      {"a.cue"},
-     "close:2:29",
+     "close:3:29",
      lines({opened, backed_up, created}),
      160,
      {{"a.cue", retitled}, {"a.cue.bak", sheet}, {"freedb.txt", track_list}}},
     {"a read of the backup fails",
      {{"a.cue", sheet}, {"freedb.txt", track_list}},
      {"a.cue"},
-     "read:1:30",
+     "read:3:30",
      lines({opened, backed_up, created}),
      161,
      {{"a.cue", ""}, {"a.cue.bak", sheet}, {"freedb.txt", track_list}}},
@@ -556,16 +601,132 @@ const Case cases[] = {
       {"a.cue.bak", megabyte_line},
       {"freedb.txt", track_list}}},
     {"a megabyte line among the tracks is cut and the titles stay in step",
-     {{"a.cue", "FILE \"a.wav\" WAVE\r\n  TITLE \"" + megabyte_line + "\"\r\n  TITLE \"b\"\r\n"},
+     {{"a.cue",
+       "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"" + megabyte_line + "\"\r\n  TITLE \"b\"\r\n"},
       {"freedb.txt", track_list}},
      {"a.cue"},
      "",
      all_ok,
      0,
-     {{"a.cue", "FILE \"a.wav\" WAVE\r\n  TITLE \"First Light\"\r\n  TITLE \"Second Wind\"\r\n"},
+     {{"a.cue",
+       "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"First Light\"\r\n  TITLE \"Second Wind\"\r\n"},
       {"a.cue.bak",
-       "FILE \"a.wav\" WAVE\r\n  TITLE \"" + megabyte_line + "\"\r\n  TITLE \"b\"\r\n"},
+       "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"" + megabyte_line + "\"\r\n  TITLE \"b\"\r\n"},
       {"freedb.txt", track_list}}},
+    {"a UTF-16LE sheet is refused, nothing touched",
+     {{"a.cue", utf16le_sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     13,
+     {{"a.cue", utf16le_sheet}, {"freedb.txt", track_list}}},
+    {"a UTF-16BE sheet is refused, nothing touched",
+     {{"a.cue", utf16be_sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     13,
+     {{"a.cue", utf16be_sheet}, {"freedb.txt", track_list}}},
+    {"a UTF-16 track list is refused, nothing touched",
+     {{"a.cue", sheet}, {"freedb.txt", utf16_list}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     13,
+     {{"a.cue", sheet}, {"freedb.txt", utf16_list}}},
+    {"a UTF-16BE track list of just its mark is refused",
+     {{"a.cue", sheet}, {"freedb.txt", "\xFE\xFF"}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     13,
+     {{"a.cue", sheet}, {"freedb.txt", "\xFE\xFF"}}},
+    {"a UTF-16 track list is refused before the sheet is looked for",
+     {{"freedb.txt", utf16_list}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     13,
+     {{"freedb.txt", utf16_list}}},
+    {"a UTF-16 sheet is refused before its backup name is tried",
+     {{"a.cue", utf16le_sheet}, {"a.cue.bak", "older"}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     13,
+     {{"a.cue", utf16le_sheet}, {"a.cue.bak", "older"}, {"freedb.txt", track_list}}},
+    {"a sheet of one byte FF is no UTF-16 mark",
+     {{"a.cue", "\xFF"}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     all_ok,
+     0,
+     {{"a.cue", "\xFF\r\n"}, {"a.cue.bak", "\xFF"}, {"freedb.txt", track_list}}},
+    {"the look at the sheet cannot open it: the run goes on",
+     {{"a.cue", sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "open_read:2:5",
+     all_ok,
+     0,
+     {{"a.cue", retitled}, {"a.cue.bak", sheet}, {"freedb.txt", track_list}}},
+    {"the first read of the track list fails, nothing touched",
+     {{"a.cue", sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "read:1:30",
+     lines({opened}),
+     161,
+     {{"a.cue", sheet}, {"freedb.txt", track_list}}},
+    {"the read of the look at the sheet fails, nothing touched",
+     {{"a.cue", sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "read:2:30",
+     lines({opened}),
+     161,
+     {{"a.cue", sheet}, {"freedb.txt", track_list}}},
+    {"the sheet fails to close after the look, nothing touched",
+     {{"a.cue", sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "close:1:29",
+     lines({opened}),
+     160,
+     {{"a.cue", sheet}, {"freedb.txt", track_list}}},
+    {"a UTF-8 mark and the FILE line first",
+     {{"a.cue", marked_sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     all_ok,
+     0,
+     {{"a.cue", marked_retitled}, {"a.cue.bak", marked_sheet}, {"freedb.txt", track_list}}},
+    {"a sheet indented with tabs",
+     {{"a.cue", tab_sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     all_ok,
+     0,
+     {{"a.cue", tab_retitled}, {"a.cue.bak", tab_sheet}, {"freedb.txt", track_list}}},
+    {"a sheet that names its file first keeps its album title",
+     {{"a.cue", file_first_sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     all_ok,
+     0,
+     {{"a.cue", file_first_retitled}, {"a.cue.bak", file_first_sheet}, {"freedb.txt", track_list}}},
+    {"a track list in page order",
+     {{"a.cue", sheet}, {"freedb.txt", page_order_list}},
+     {"a.cue"},
+     "",
+     all_ok,
+     0,
+     {{"a.cue", retitled}, {"a.cue.bak", sheet}, {"freedb.txt", page_order_list}}},
+    {"a track list with a UTF-8 mark and no tabs",
+     {{"a.cue", sheet}, {"freedb.txt", utf8_mark + "First Light\r\nSecond Wind\r\n"}},
+     {"a.cue"},
+     "",
+     all_ok,
+     0,
+     {{"a.cue", retitled},
+      {"a.cue.bak", sheet},
+      {"freedb.txt", utf8_mark + "First Light\r\nSecond Wind\r\n"}}},
     {"the disk fills in the middle of the new sheet",
      {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
      {"a.cue"},
@@ -667,19 +828,42 @@ std::vector<std::string> split_lines(const std::string& bytes) {
   return found;
 }
 
-// Whether the first byte that is not a space is `byte`.
-bool starts_with_byte(const std::string& line, char byte) {
-  size_t first = line.find_first_not_of(' ');
-  return first != std::string::npos && line[first] == byte;
+// Whether the first bytes that are not blank (space, tab) are `start`.
+bool starts_with_text(const std::string& line, const std::string& start) {
+  size_t first = line.find_first_not_of(" \t");
+  return first != std::string::npos && line.compare(first, start.size(), start) == 0;
 }
 
-bool is_track_title(const std::string& line) {
-  size_t first = line.find_first_not_of(' ');
-  return first != std::string::npos && line.compare(first, 2, "TI") == 0;
+// The fields of a track-list line, split at its tabs.
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');)
+    fields.push_back(field);
+  return fields;
 }
 
-// Each corpus sheet with a track list that has a title for each of its track TITLE lines: the
-// new sheet differs from the old only in those lines, and in line ends, which become CR LF.
+// A track list for `titles` in both column orders: as the freedb site showed a track (number,
+// title, length) and as a gnudb.org disc page shows it (number, length, title).
+struct TrackLists {
+  std::string old_order, page_order;
+};
+
+TrackLists track_lists_for(const std::vector<std::string>& titles,
+                           const std::vector<std::string>& lengths) {
+  TrackLists lists;
+  for (size_t i = 0; i < titles.size(); ++i) {
+    std::string number = std::to_string(i + 1) + ".";
+    lists.old_order += number + "\t" + titles[i] + "\t" + lengths[i] + "\r\n";
+    lists.page_order += number + "\t" + lengths[i] + "\t" + titles[i] + "\r\n";
+  }
+  return lists;
+}
+
+// Each corpus sheet with a track list that has a title for each of its tracks, in both column
+// orders: the new sheet differs from the old only in the tracks' TITLE lines, and in line ends,
+// which become CR LF. A TITLE line before the first TRACK line is the album's and stays, wherever
+// the FILE line stands. A UTF-16 sheet is refused untouched.
 TEST_F(EndToEnd, CorpusSheetsAreRetitledAndNothingElseChanges) {
   ASSERT_FALSE(corpus.empty());
   DIR* folder = opendir(corpus.c_str());
@@ -690,58 +874,84 @@ TEST_F(EndToEnd, CorpusSheetsAreRetitledAndNothingElseChanges) {
     if (name.size() > 4 && name.substr(name.size() - 4) == ".cue") sheets.push_back(name);
   }
   closedir(folder);
-  ASSERT_GE(sheets.size(), 5u);
+  std::sort(sheets.begin(), sheets.end());
+  ASSERT_GE(sheets.size(), 9u);
 
+  int refused = 0;
   for (const std::string& name : sheets) {
     SCOPED_TRACE(name);
     std::string old_sheet = read_file(corpus + "/" + name);
+    if (old_sheet.compare(0, 2, "\xFF\xFE") == 0 || old_sheet.compare(0, 2, "\xFE\xFF") == 0) {
+      const std::string list = "1.\tRetitled 1\t3:01\r\n";
+      const Files before = {{name, old_sheet}, {"freedb.txt", list}};
+      Scratch scratch(before);
+      ToolRun run = scratch.run(tool, {name});
+      expect_runtime_error(run.output, lines({opened}), 13);
+      EXPECT_EQ(run.exit_code, 13);
+      EXPECT_EQ(scratch.files(), before);
+      ++refused;
+      continue;
+    }
     std::vector<std::string> old_lines = split_lines(old_sheet);
-    size_t file_line = 0;
-    while (file_line < old_lines.size() && !starts_with_byte(old_lines[file_line], 'F')) {
-      ++file_line;
-    }
-    ASSERT_LT(file_line, old_lines.size());
-
-    std::string base = name.substr(0, name.size() - 4);
-    std::string list = read_file(corpus + "/" + base + ".freedb.txt");
-    std::vector<std::string> titles;
-    if (list.empty()) {
-      for (size_t i = file_line + 1; i < old_lines.size(); ++i) {
-        if (is_track_title(old_lines[i])) {
-          std::string number = std::to_string(titles.size() + 1);
-          titles.push_back("Retitled " + number);
-          list += number + ".\tRetitled " + number + "\t3:" + number + "\r\n";
-        }
-      }
-    } else {
-      for (const std::string& line : split_lines(list)) {
-        size_t tab = line.find('\t');
-        titles.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
-      }
-    }
-
-    Scratch scratch({{name, old_sheet}, {"freedb.txt", list}});
-    ToolRun run = scratch.run(tool, {name});
-    EXPECT_EQ(run.output, all_ok);
-    EXPECT_EQ(run.exit_code, 0);
-    Files after = scratch.files();
-    EXPECT_EQ(after.size(), 3u);
-    EXPECT_EQ(after[name + ".bak"], old_sheet);
-    EXPECT_EQ(after["freedb.txt"], list);
-
-    std::string expected;
-    size_t next_title = 0;
+    // The tracks' TITLE lines: after the FILE line (a byte order mark passed over) and a TRACK
+    // line after it. Every corpus sheet gives each of its tracks one.
+    std::vector<size_t> track_titles;
+    size_t tracks = 0;
+    bool after_file = false, in_tracks = false;
     for (size_t i = 0; i < old_lines.size(); ++i) {
       std::string line = old_lines[i];
-      if (i > file_line && is_track_title(line)) {
-        ASSERT_LT(next_title, titles.size());
+      if (i == 0 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+      if (starts_with_text(line, "TRACK")) ++tracks;
+      if (!after_file) {
+        after_file = starts_with_text(line, "F");
+      } else if (!in_tracks) {
+        in_tracks = starts_with_text(line, "TR");
+      } else if (starts_with_text(line, "TITLE")) {
+        track_titles.push_back(i);
+      }
+    }
+    ASSERT_GT(tracks, 0u);
+    EXPECT_EQ(track_titles.size(), tracks) << "one TITLE line a track, the album's not counted";
+
+    std::vector<std::string> titles, lengths;
+    std::string given = read_file(corpus + "/" + name.substr(0, name.size() - 4) + ".freedb.txt");
+    for (const std::string& line : split_lines(given)) {
+      std::vector<std::string> fields = fields_of(line);
+      ASSERT_EQ(fields.size(), 3u) << line;
+      titles.push_back(fields[1]);
+      lengths.push_back(fields[2]);
+    }
+    if (given.empty()) {
+      for (size_t i = 1; i <= track_titles.size(); ++i) {
+        titles.push_back("Retitled " + std::to_string(i));
+        char length[16];
+        std::snprintf(length, sizeof length, i % 5 == 0 ? "1:%02zu:07" : "%zu:%02zu", i % 12,
+                      i * 7 % 60);
+        lengths.push_back(length);
+      }
+    }
+    ASSERT_EQ(titles.size(), track_titles.size());
+    std::string expected;
+    for (size_t i = 0, next_title = 0; i < old_lines.size(); ++i) {
+      std::string line = old_lines[i];
+      if (next_title < track_titles.size() && track_titles[next_title] == i) {
         line = line.substr(0, line.find('"') + 1) + titles[next_title++] + "\"";
       }
       expected += line + "\r\n";
     }
-    EXPECT_EQ(next_title, titles.size());
-    EXPECT_EQ(after[name], expected);
+
+    const TrackLists lists = track_lists_for(titles, lengths);
+    for (const std::string& list : {lists.old_order, lists.page_order}) {
+      SCOPED_TRACE(list == lists.old_order ? "old order" : "page order");
+      Scratch scratch({{name, old_sheet}, {"freedb.txt", list}});
+      ToolRun run = scratch.run(tool, {name});
+      EXPECT_EQ(run.output, all_ok);
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(scratch.files(),
+                (Files{{name, expected}, {name + ".bak", old_sheet}, {"freedb.txt", list}}));
+    }
   }
+  EXPECT_EQ(refused, 1) << "the corpus has one UTF-16 sheet";
 }
 
 // ---- Every call of a run made to fail --------------------------------------------------------
@@ -829,6 +1039,20 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
     if (calls[i].kind == "close" && calls[i].target == "a.cue") sheet_closed = i;
   }
   ASSERT_LT(sheet_closed, calls.size());
+  // Before the move the sheet is looked at: opened, read and closed, after the track list's
+  // first read. A failure up to the move leaves everything untouched.
+  auto index_of = [&](const std::string& kind, const std::string& target) {
+    size_t at = 0;
+    while (at < calls.size() && (calls[at].kind != kind || calls[at].target != target))
+      ++at;
+    return at;
+  };
+  const size_t moved = index_of("move", "a.cue a.cue.bak");
+  ASSERT_LT(moved, calls.size());
+  EXPECT_LT(index_of("read", "freedb.txt"), index_of("open_read", "a.cue"));
+  EXPECT_LT(index_of("open_read", "a.cue"), index_of("read", "a.cue"));
+  EXPECT_LT(index_of("read", "a.cue"), index_of("close", "a.cue"));
+  EXPECT_LT(index_of("close", "a.cue"), moved);
   // The calls whose success the OK lines report.
   const std::pair<Call, const char*> reported[] = {{{"open_read", "freedb.txt"}, opened},
                                                    {{"open_read", "a.cue.bak"}, backed_up},
@@ -870,6 +1094,11 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
         EXPECT_EQ(run.output, lines({"Error open \"freedb.txt\" !"}));
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(after, before);
+      } else if (failing.kind == "open_read" && failing.target == "a.cue") {
+        // The sheet could not be opened for the look: the move is left to tell, and here it works.
+        EXPECT_EQ(run.output, all_ok);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(after, done_files);
       } else if (failing.kind == "write" && failing.target == "<stdout>") {
         // The messages could not be written in full: the run's work is done, its exit says not.
         EXPECT_TRUE(starts_with(all_ok, run.output) && run.output.size() < all_ok.size())
@@ -880,8 +1109,8 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
         int code = goes_on ? 103 : failing.kind == "write" ? 101 : planted.code;
         expect_runtime_error(run.output, ok_lines, code);
         EXPECT_EQ(run.exit_code, code);
-        if (failing.kind == "move") {
-          EXPECT_EQ(after, before);
+        if (k - 1 <= moved) {
+          EXPECT_EQ(after, before) << "nothing is touched up to the move";
         }
         if (k - 1 > sheet_closed) {
           EXPECT_EQ(after, done_files) << "the new sheet was complete";
@@ -906,7 +1135,8 @@ TEST_F(EndToEnd, EveryReadChunkingGivesTheSameResult) {
   const std::string old_sheet = "TITLE \"Album\"\rFILE \"a.wav\" WAVE\n" + long_sheet(8) +
                                 "  TRACK 99 AUDIO\n    TITLE \"" + std::string(400, 'x') +
                                 "\"\r    TITLE \"last\"";
-  const std::string list = "1.\tOne\t1:00\n2.\tTwo\t2:00\r3.\tThree\t3:00\r\n" + long_track_list(8);
+  // A track list in both orders, and album lines after the sheet's first FILE line.
+  const std::string list = "1.\tOne\t1:00\n2.\t2:00\tTwo\r3.\tThree\t3:00\r\n" + long_track_list(8);
   const Files before = {{"a.cue", old_sheet}, {"freedb.txt", list}};
   const Files expected = {{"a.cue", reference::new_sheet(old_sheet, list)},
                           {"a.cue.bak", old_sheet},
@@ -1083,6 +1313,11 @@ const UnwritableOutputCase unwritable_output_cases[] = {
      {{"a.cue", sheet}, {"a.cue.bak", "older"}, {"freedb.txt", track_list}},
      5,
      {{"a.cue", sheet}, {"a.cue.bak", "older"}, {"freedb.txt", track_list}}},
+    {"a refused UTF-16 sheet keeps its code",
+     {"a.cue"},
+     {{"a.cue", utf16le_sheet}, {"freedb.txt", track_list}},
+     13,
+     {{"a.cue", utf16le_sheet}, {"freedb.txt", track_list}}},
 };
 
 TEST_F(EndToEnd, StandardOutputThatCannotBeWrittenEndsWithAFailingCode) {
