@@ -374,6 +374,7 @@ const std::string page_order_list = "1.\t3:00\tFirst Light\r\n2.\t1:04:00\tSecon
 const std::string utf16_list = utf16le("1.\tFirst Light\t3:00\r\n2.\tSecond Wind\t4:00\r\n");
 const std::string utf16le_sheet = utf16le(sheet);
 const std::string utf16be_sheet = utf16be(sheet);
+
 const std::string megabyte_line(1 << 20, 'x');
 
 const Case cases[] = {
