@@ -68,7 +68,9 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/man/brenvik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   # The licence in Debian's machine-readable copyright format, and the changelog in Debian's
-  # changelog format (gzipped, the name a package without a Debian revision uses).
+  # changelog format (gzipped, the name a package without a Debian revision uses). A release
+  # adds its entry to packaging/changelog, with the version project() names (scripts/test-packages
+  # checks that they agree), and dates man/brenvik.1 the same day.
   string(REPLACE "\n\n" "\n.\n" brenvik_license_text "${brenvik_license_text}")
   string(REPLACE "\n" "\n " BRENVIK_LICENSE_TEXT " ${brenvik_license_text}")
   configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)

@@ -3,7 +3,8 @@
 #
 # Every CTest run adds its own counts; every other check counts once. A stage keeps its counts in
 # tally_passed and tally_failed, and, when scripts/test runs it, also adds them to the file named by
-# BRENVIK_TALLY, one line per run or check: passed, failed, skipped and what it was, tab-separated.
+# BRENVIK_TALLY, one line per run or check: the stage (BRENVIK_STAGE), passed, failed, skipped and
+# what it was, tab-separated.
 
 tally_passed=0
 tally_failed=0
@@ -19,7 +20,7 @@ tally_add() {
   tally_passed=$((tally_passed + $1))
   tally_failed=$((tally_failed + $2))
   if [ -n "${BRENVIK_TALLY:-}" ]; then
-    printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" >>"$BRENVIK_TALLY"
+    printf '%s\t%s\t%s\t%s\t%s\n' "${BRENVIK_STAGE:-}" "$1" "$2" "$3" "$4" >>"$BRENVIK_TALLY"
   fi
 }
 
@@ -40,8 +41,8 @@ check() {
 
 # run_ctest <what> <ctest arguments>...: runs CTest, its output shown as it comes, with a line every
 # 30 s that says how far it is and which tests it is waiting for; then counts what CTest counted.
-# A run that finds no tests, or ends without its summary, counts as one failure. Returns CTest's
-# status.
+# A run that finds no tests, ends without its summary, or fails with no failed test counted, counts
+# as one failure. Returns CTest's status.
 run_ctest() {
   local what=$1 log status=0
   shift
@@ -66,8 +67,14 @@ run_ctest() {
   fi
   failed=${summary%% *}
   total=${summary##* }
-  echo "$what: $((total - failed)) passed ($skipped of them skipped), $failed failed"
+  local skipped_note=
+  [ "$skipped" -eq 0 ] || skipped_note=" ($skipped of them skipped)"
+  echo "$what: $((total - failed)) passed$skipped_note, $failed failed"
   tally_add $((total - failed)) "$failed" "$skipped" "$what"
+  if [ "$status" -ne 0 ] && [ "$failed" -eq 0 ]; then
+    echo "FAILED: $what: CTest ended with status $status" >&2
+    tally_add 0 1 0 "$what: CTest's status"
+  fi
   return "$status"
 }
 
