@@ -45,11 +45,20 @@ install_missing() {
 
 # install_for_commands <command>=<package>...: installs the packages whose commands are not found
 # (a command may be a path, as /usr/bin/time), so that a command installed some other way is used
-# as it is.
+# as it is. Fails, naming them, when commands are still missing afterwards.
 install_for_commands() {
   local packages=() pair
   for pair in "$@"; do
     command -v "${pair%%=*}" >/dev/null || packages+=("${pair#*=}")
   done
-  [ ${#packages[@]} -eq 0 ] || install_missing "${packages[@]}"
+  [ ${#packages[@]} -eq 0 ] && return 0
+  install_missing "${packages[@]}" || return 1
+  local still=()
+  for pair in "$@"; do
+    command -v "${pair%%=*}" >/dev/null || still+=("${pair%%=*} (package ${pair#*=})")
+  done
+  if [ ${#still[@]} -gt 0 ]; then
+    echo "missing commands: ${still[*]}" >&2
+    return 1
+  fi
 }
