@@ -1,22 +1,47 @@
-# Installing and packaging: `cmake --install` puts the tool and its manual page in the usual
-# places; CPack makes a .deb and a .tar.gz on Linux, and a .zip with brenvik.exe and a short
-# readme for a Windows build.
+# Installing and packaging: `cmake --install` puts the tool, its manual page, the licence and the
+# changelog in the usual places; CPack makes a .deb and a .tar.gz on Linux, and a .zip with
+# brenvik.exe, a short readme and the licence for a Windows build.
 
 include(GNUInstallDirs)
 
+# Whoever builds the packages names themselves here; the default address is no real one, and
+# lintian says so until it is set.
+set(BRENVIK_MAINTAINER "brenvik developers <brenvik@localhost>"
+    CACHE STRING "The packages' maintainer, \"Name <address>\" (the .deb's Maintainer and changelog)")
+
 set(CPACK_PACKAGE_NAME brenvik)
-set(CPACK_PACKAGE_VENDOR "brenvik")
-set(CPACK_PACKAGE_CONTACT "brenvik maintainers <brenvik@localhost>")
+set(CPACK_PACKAGE_VENDOR "the brenvik developers")
+set(CPACK_PACKAGE_CONTACT "${BRENVIK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The .deb's extended description; CPack puts the summary line above it.
+set(CPACK_PACKAGE_DESCRIPTION
+    "brenvik reads a disc's track list, copied from its freedb page into freedb.txt,
+and writes each title into the matching track TITLE line of a CD cue sheet. The
+old sheet is kept, byte for byte, as a backup beside it (NAME.bak).
+
+It works on bytes, so titles in any code page pass through untouched. It takes
+no options, reads no configuration, and reports every step in fixed wording,
+with the file error's code as its exit status.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 
+# The licence's holders and text, from LICENSE, the one place they are written.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE brenvik_license)
+if(NOT brenvik_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n(.+)$")
+  message(FATAL_ERROR "LICENSE: no \"Copyright (c) ...\" line followed by the licence text")
+endif()
+set(BRENVIK_COPYRIGHT "${CMAKE_MATCH_1}")
+string(STRIP "${CMAKE_MATCH_2}" brenvik_license_text)
+
 if(WIN32)
-  # A console tool that lives in one folder: brenvik.exe and its readme, side by side.
+  # A console tool that lives in one folder: brenvik.exe, its readme and the licence, side by
+  # side. Their lines end in CR LF, as Notepad wants, however the sources were checked out.
   install(TARGETS brenvik RUNTIME DESTINATION .)
-  configure_file(packaging/README-windows.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(packaging/README-windows.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY
+                 NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
@@ -25,12 +50,38 @@ if(WIN32)
   endif()
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
+  find_program(BRENVIK_GZIP gzip REQUIRED)
+  # brenvik_gzip(<file>): <file>.gz beside it, at the highest compression and without a name or
+  # time stamp inside, so that the same file always gives the same bytes.
+  function(brenvik_gzip file)
+    execute_process(COMMAND ${BRENVIK_GZIP} -n -9 -c ${file} OUTPUT_FILE ${file}.gz
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "gzip ${file}: ${status}")
+    endif()
+  endfunction()
+
   install(TARGETS brenvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The page carries the project's version, set once in project().
   configure_file(man/brenvik.1 ${PROJECT_BINARY_DIR}/man/brenvik.1 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/man/brenvik.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  brenvik_gzip(${PROJECT_BINARY_DIR}/man/brenvik.1)
+  install(FILES ${PROJECT_BINARY_DIR}/man/brenvik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  # The licence in Debian's machine-readable copyright format, and the changelog in Debian's
+  # changelog format (gzipped, the name a package without a Debian revision uses). A release
+  # adds its entry to packaging/changelog, with the version project() names (scripts/test-packages
+  # checks that they agree), and dates man/brenvik.1 the same day.
+  string(REPLACE "\n\n" "\n.\n" brenvik_license_text "${brenvik_license_text}")
+  string(REPLACE "\n" "\n " BRENVIK_LICENSE_TEXT " ${brenvik_license_text}")
+  configure_file(packaging/copyright ${PROJECT_BINARY_DIR}/doc/copyright @ONLY)
+  configure_file(packaging/changelog ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
+  brenvik_gzip(${PROJECT_BINARY_DIR}/doc/changelog)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRENVIK_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   if(BRENVIK_STATIC)
