@@ -17,11 +17,12 @@ using Handle = void*;
 constexpr Dword generic_read = 0x80000000;
 constexpr Dword generic_write = 0x40000000;
 constexpr Dword no_sharing = 0;
-constexpr Dword create_always = 2;
+constexpr Dword create_new = 1;
 constexpr Dword open_existing = 3;
 constexpr Dword normal_attributes = 0x80;
 constexpr Dword directory_attribute = 0x10;
 constexpr Dword invalid_attributes = 0xFFFFFFFF;
+constexpr Dword file_type_disk = 1;
 constexpr Dword file_type_char = 2;
 constexpr Dword std_input_handle = static_cast<Dword>(-10);
 constexpr Dword std_output_handle = static_cast<Dword>(-11);
@@ -97,11 +98,21 @@ OsError open_file(const char* name, Dword access, Dword disposition, OsHandle* h
 }
 
 OsError open_read(const char* name, OsHandle* handle) {
-  return open_file(name, generic_read, open_existing, handle);
+  OsError error = open_file(name, generic_read, open_existing, handle);
+  if (error != os_ok) return error;
+  // Only files on a disk are read: names such as CON or NUL open devices, and a console would
+  // be waited on for ever.
+  if (GetFileType(handle_of(*handle)) != file_type_disk) {
+    CloseHandle(handle_of(*handle));
+    return os_access_denied;
+  }
+  return os_ok;
 }
 
 OsError create_write(const char* name, OsHandle* handle) {
-  return open_file(name, generic_write, create_always, handle);
+  // Only where nothing stands: whatever took the name meanwhile is left as it is (80). The new
+  // file takes its folder's permissions, as every new file does here.
+  return open_file(name, generic_write, create_new, handle);
 }
 
 OsError read_bytes(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
@@ -151,6 +162,12 @@ bool is_console(OsHandle handle) {
   return GetFileType(handle_of(handle)) == file_type_char;
 }
 
+// A new file takes its folder's permissions; the old sheet's owner and access list are not
+// carried over, so these do nothing.
+OsError keep_folder_permissions(OsHandle, OsHandle) {
+  return os_ok;
+}
+
 // The size of the program's image in memory, from its PE header.
 uint32_t image_size() {
   auto read32 = [](const char* at) {
@@ -167,8 +184,16 @@ uint32_t image_size() {
 }  // namespace
 
 const OsCalls& native_os() {
-  static constexpr OsCalls calls = {open_read,    create_write, read_bytes, write_bytes,
-                                    close_handle, move,         is_console};
+  static constexpr OsCalls calls = {open_read,
+                                    create_write,
+                                    read_bytes,
+                                    write_bytes,
+                                    close_handle,
+                                    move,
+                                    is_console,
+                                    keep_folder_permissions,
+                                    keep_folder_permissions,
+                                    keep_folder_permissions};
   return calls;
 }
 
