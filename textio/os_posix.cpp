@@ -101,7 +101,7 @@ OsError open_read(const char* name, OsHandle* handle) {
     close(fd);
     return os_access_denied;
   }
-  // Reads of what is left (files, devices) wait as reads do.
+  // Reads of the file then wait as reads do.
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     int number = errno;

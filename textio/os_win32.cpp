@@ -17,6 +17,8 @@ using Handle = void*;
 constexpr Dword generic_read = 0x80000000;
 constexpr Dword generic_write = 0x40000000;
 constexpr Dword no_sharing = 0;
+constexpr Dword full_sharing = 7;  // read, write and delete
+constexpr Dword query_only = 0;    // no access: asks what the file is
 constexpr Dword create_new = 1;
 constexpr Dword open_existing = 3;
 constexpr Dword normal_attributes = 0x80;
@@ -141,6 +143,17 @@ OsError close_handle(OsHandle handle) {
   return CloseHandle(handle_of(handle)) ? os_ok : last_error();
 }
 
+// 0 when the name is a file on a disk, asked through a handle that neither reads nor writes it
+// and shares it with everybody; 5 for a device; the error of a name that gives no such handle.
+OsError check_disk_file(const char* system_name) {
+  Handle looked_at = CreateFileA(system_name, query_only, full_sharing, nullptr, open_existing,
+                                 normal_attributes, nullptr);
+  if (looked_at == invalid_handle) return last_error();
+  bool on_disk = GetFileType(looked_at) == file_type_disk;
+  CloseHandle(looked_at);
+  return on_disk ? os_ok : os_access_denied;
+}
+
 OsError move(const char* from, const char* to) {
   SystemName system_from, system_to;
   if (!to_system_name(from, &system_from) || !to_system_name(to, &system_to)) {
@@ -149,8 +162,11 @@ OsError move(const char* from, const char* to) {
   // The system would move a folder as well; renaming one to a backup name would leave an empty
   // file where the folder was, so only files are moved.
   Dword attributes = GetFileAttributesA(system_from.text);
-  if (attributes == invalid_attributes) return last_error();
-  if (attributes & directory_attribute) return os_access_denied;
+  if (attributes != invalid_attributes && (attributes & directory_attribute)) {
+    return os_access_denied;
+  }
+  // Nor a device (CON, NUL, a port): it is not a sheet, and it is never renamed.
+  if (OsError error = check_disk_file(system_from.text); error != os_ok) return error;
   // A backup name cut at 255 bytes can be the name itself: that name is taken, by the file. The
   // system calls such a move done, and the new sheet would then be created over the only copy.
   if (std::strcmp(system_from.text, system_to.text) == 0) return os_already_exists;
