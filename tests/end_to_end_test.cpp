@@ -1251,6 +1251,25 @@ TEST_F(EndToEnd, ASheetThatCannotBeGivenToItsOwnerKeepsTheGroupItMayAndNoSetId) 
   }
 }
 
+// Even root may be refused the owner (a file system that keeps none, or one that maps it): the
+// new sheet is then root's, and must not run as root what was to run as its owner.
+TEST_F(EndToEnd, ARefusedOwnerTakesTheSetIdBitsWithIt) {
+  if (faults_tool.empty()) GTEST_SKIP() << "no --faults-tool";
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+  Scratch scratch({{"a.cue", sheet}, {"freedb.txt", track_list}});
+  const std::string sheet_path = scratch.path() + "/a.cue";
+  ASSERT_EQ(chown(sheet_path.c_str(), nobody.user, nobody.group), 0);
+  chmod(sheet_path.c_str(), 06750);
+  ToolRun run = scratch.run(faults_tool, {"a.cue"}, "copy_owner:1:5");
+  EXPECT_EQ(run.output, all_ok);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(scratch.files(), retitled_files);
+  EXPECT_EQ(owner_of(sheet_path), (Owner{0, 0}));
+  EXPECT_EQ(mode_of(sheet_path), 0750u);
+  EXPECT_EQ(mode_of(sheet_path + ".bak"), 06750u);
+}
+
 // The access control list as the file system keeps it; nullopt when the file has none.
 std::optional<std::string> access_list_of(const std::string& path) {
   char bytes[65536];
