@@ -1325,6 +1325,10 @@ TEST_F(EndToEnd, ASheetWithoutAnAccessListTakesNoneFromItsFolder) {
 // Past the limit a write fails instead of killing the run silently: it ends with the report for
 // a full disk, and the backup is whole.
 TEST_F(EndToEnd, PastTheFileSizeLimitTheRunStopsWith101AndTheBackupIsWhole) {
+  if (windows_program) {
+    GTEST_SKIP() << "a POSIX process limit, which Windows has not; under Wine it binds Wine's own "
+                    "files before the tool starts";
+  }
   const std::string old_sheet = long_sheet(120), list = long_track_list(120);
   const std::string new_sheet = reference::new_sheet(old_sheet, list);
   const rlim_t limit = 4096;  // sixteen buffers

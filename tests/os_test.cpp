@@ -62,7 +62,6 @@ TEST_F(RealOs, OpeningForReadingFailsWithTheWindowsNumbers) {
   // Nor is a device: reading it could wait, or run, for ever.
 #ifdef _WIN32
       {"NUL", os_access_denied},
-      {"CON", os_access_denied},
 #else
       {"/dev/null", os_access_denied},
       {"/dev/zero", os_access_denied},
@@ -72,6 +71,11 @@ TEST_F(RealOs, OpeningForReadingFailsWithTheWindowsNumbers) {
     OsHandle handle = 0;
     EXPECT_EQ(native_os().open_read(c.name.c_str(), &handle), c.error) << c.name;
   }
+#ifdef _WIN32
+  // The console: refused where the process has one (5); where it has none, it does not open.
+  OsHandle console = 0;
+  EXPECT_NE(native_os().open_read("CON", &console), os_ok);
+#endif
 }
 
 TEST_F(RealOs, CreatedFilesHoldTheBytesWrittenAndReadBackToTheEnd) {
