@@ -1145,7 +1145,6 @@ TEST_F(EndToEnd, ANameTakenAgainAfterTheRenameIsNeverWrittenThrough) {
     expect_runtime_error(run.output, lines({opened, backed_up}), 103);
     EXPECT_EQ(run.exit_code, 103);
     Files after = before;
-    after.erase("a.cue");
     after["a.cue.bak"] = sheet;
     after["a.cue"] = c.standing;
     EXPECT_EQ(scratch.files(), after);
