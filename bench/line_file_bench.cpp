@@ -97,7 +97,12 @@ bool is_console(OsHandle) {
   return false;
 }
 
-constexpr OsCalls memory_calls = {open_read, create_write, read, write, close, move, is_console};
+OsError copy_nothing(OsHandle, OsHandle) {
+  return os_ok;
+}
+
+constexpr OsCalls memory_calls = {open_read,  create_write, read,         write,       close, move,
+                                  is_console, copy_nothing, copy_nothing, copy_nothing};
 
 LineFile opened(const char* name, bool for_output) {
   LineFile file;

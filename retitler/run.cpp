@@ -45,6 +45,21 @@ void refuse_utf16(const ShortLine& sheet_name) {
   if (utf16) stop_with_runtime_error(io_invalid_data);
 }
 
+// A name is refused, before anything is touched, when its backup name would not fit in the 255
+// bytes a file name may have: cut, it would name another file.
+constexpr IoCode io_name_too_long = 206;
+constexpr size_t longest_sheet_name = ShortLine::capacity - messages::backup_suffix.size();
+
+void refuse_a_name_too_long(const char* name) {
+  if (std::strlen(name) > longest_sheet_name) stop_with_runtime_error(io_name_too_long);
+}
+
+// The new sheet, created for its owner alone, takes the old sheet's permissions from the open
+// backup. Where it cannot, it keeps fewer, never more; and it is written all the same.
+void keep_old_permissions() {
+  copy_permissions(backup, new_sheet);
+}
+
 }  // namespace
 
 void print_usage() {
@@ -69,6 +84,7 @@ void run_retitler(ArgumentList arguments) {
     halt_with(0);
   }
   say(messages::track_list_opened);
+  refuse_a_name_too_long(arguments.items[0]);
   refuse_utf16(sheet_name);
 
   // From here on the old sheet lives under the backup name only.
@@ -76,12 +92,14 @@ void run_retitler(ArgumentList arguments) {
   rename_closed(backup, backup_name);
   guard_io();
 
-  // A backup or new sheet that did not open shows up as 103 at its first use.
+  // A backup or new sheet that did not open shows up as 103 at its first use; so does a new
+  // sheet whose name was taken again after the rename: whatever stands there is not touched.
   open_input(backup);
   if (take_io_code() == io_ok) say(messages::backup_created);
 
   bind_name(new_sheet, sheet_name);
   create_output(new_sheet);
+  keep_old_permissions();
   if (take_io_code() == io_ok) say(messages::new_sheet_created);
 
   copy_header(backup, new_sheet);

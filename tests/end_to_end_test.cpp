@@ -11,8 +11,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,11 +22,13 @@
 #include "case_name.h"
 #include "reference_model.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <set>
@@ -37,6 +41,15 @@ namespace {
 using Files = std::map<std::string, std::string>;  // path in the scratch folder -> bytes
 const std::string folder_mark = "<folder>";
 const std::string fifo_mark = "<named pipe>";
+const std::string symlink_mark = "<symlink>";  // followed by where it points
+
+std::string symlink_to(const std::string& target) {
+  return symlink_mark + target;
+}
+
+bool is_symlink_mark(const std::string& bytes) {
+  return bytes.compare(0, symlink_mark.size(), symlink_mark) == 0;
+}
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -59,6 +72,12 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The permission bits, set-ID bits included.
+mode_t mode_of(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
 void snapshot(const std::string& root, const std::string& relative, Files& files) {
   DIR* folder = opendir((root + "/" + relative).c_str());
   if (folder == nullptr) return;
@@ -71,6 +90,11 @@ void snapshot(const std::string& root, const std::string& relative, Files& files
     if (S_ISDIR(info.st_mode)) {
       files[path] = folder_mark;
       snapshot(root, path, files);
+    } else if (S_ISLNK(info.st_mode)) {
+      // The link itself: what it points to may be a device, or outside the folder.
+      char target[4096];
+      ssize_t length = readlink((root + "/" + path).c_str(), target, sizeof target);
+      files[path] = symlink_to(std::string(target, length > 0 ? length : 0));
     } else if (S_ISFIFO(info.st_mode)) {
       files[path] = fifo_mark;  // reading it would wait for a writer
     } else {
@@ -96,8 +120,12 @@ struct RunOptions {
   bool log_calls = false;                        // fill ToolRun::calls (faults build)
   StandardOutput output = StandardOutput::pipe;  // what standard output is (pipe: read back)
   bool unprivileged = false;                     // run as nobody when the tests run as root
+  int unprivileged_group = -1;  // a group nobody then belongs to besides its own, when not -1
   bool measure_memory = false;  // fill ToolRun::peak_memory_kb (needs --peak-memory)
   unsigned timeout_seconds = 120;
+  int umask = -1;              // the tool's umask, when not -1
+  rlim_t file_size_limit = 0;  // the tool's limit on the size of a file it writes, when not 0
+  std::string plant;           // BRENVIK_PLANT for the faults build: a racer at the sheet's name
 };
 
 std::string drain(int fd) {
@@ -122,6 +150,8 @@ class Scratch {
         mkdir((path_ + "/" + name).c_str(), 0777);
       } else if (bytes == fifo_mark) {
         mkfifo((path_ + "/" + name).c_str(), 0666);
+      } else if (is_symlink_mark(bytes)) {
+        EXPECT_EQ(symlink(bytes.c_str() + symlink_mark.size(), (path_ + "/" + name).c_str()), 0);
       } else {
         write_file(path_ + "/" + name, bytes);
       }
@@ -147,7 +177,10 @@ class Scratch {
                    const RunOptions& options) const {
     std::vector<std::string> words;
     if (options.unprivileged && geteuid() == 0) {
-      words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+      words = {"setpriv", "--reuid=65534", "--regid=65534",
+               options.unprivileged_group < 0
+                   ? "--clear-groups"
+                   : "--groups=" + std::to_string(options.unprivileged_group)};
     }
     std::istringstream launcher(settings.launcher);
     for (std::string word; launcher >> word;)
@@ -188,6 +221,13 @@ class Scratch {
         setenv("BRENVIK_READ_CHUNKS", std::to_string(options.read_chunks).c_str(), 1);
       }
       if (options.log_calls) setenv("BRENVIK_CALL_LOG", call_log.c_str(), 1);
+      options.plant.empty() ? unsetenv("BRENVIK_PLANT")
+                            : setenv("BRENVIK_PLANT", options.plant.c_str(), 1);
+      if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
+      if (options.file_size_limit != 0) {
+        const rlimit limit = {options.file_size_limit, options.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
       // A tool that hangs is killed by the alarm, which outlives exec, and shows as signal 14.
       alarm(options.timeout_seconds);
       execvp(argv[0], argv.data());
@@ -474,6 +514,35 @@ const Case cases[] = {
      5,
      {{"a.cue", fifo_mark}, {"freedb.txt", track_list}},
      true},
+    // A device is not a file: reading /dev/zero would never end, /dev/null would give nothing.
+    {"the track list is /dev/zero: refused, never read",
+     {{"a.cue", sheet}, {"freedb.txt", symlink_to("/dev/zero")}},
+     {"a.cue"},
+     "",
+     lines({"Error open \"freedb.txt\" !"}),
+     0,
+     {{"a.cue", sheet}, {"freedb.txt", symlink_to("/dev/zero")}}},
+    {"the track list is /dev/null: refused",
+     {{"a.cue", sheet}, {"freedb.txt", symlink_to("/dev/null")}},
+     {"a.cue"},
+     "",
+     lines({"Error open \"freedb.txt\" !"}),
+     0,
+     {{"a.cue", sheet}, {"freedb.txt", symlink_to("/dev/null")}}},
+    {"the sheet is /dev/null: never renamed",
+     {{"a.cue", symlink_to("/dev/null")}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     5,
+     {{"a.cue", symlink_to("/dev/null")}, {"freedb.txt", track_list}}},
+    {"the sheet is /dev/zero: never renamed",
+     {{"a.cue", symlink_to("/dev/zero")}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     lines({opened}),
+     5,
+     {{"a.cue", symlink_to("/dev/zero")}, {"freedb.txt", track_list}}},
     {"the sheet is missing",
      {{"freedb.txt", track_list}},
      {"a.cue"},
@@ -553,36 +622,47 @@ const Case cases[] = {
      {{name_of_length(251), retitled},
       {name_of_length(251) + ".bak", sheet},
       {"freedb.txt", track_list}}},
-    {"a 253 byte name gets a backup name cut to 255",
-     {{name_of_length(253), sheet}, {"freedb.txt", track_list}},
+    // A longer name is refused before anything is touched, whether it names a file, or would
+    // name another once cut (the 255-byte name that is its start).
+    {"a 252 byte name would have no room for its backup name: refused with 206",
+     {{name_of_length(252), sheet}, {"freedb.txt", track_list}},
+     {name_of_length(252)},
+     "",
+     lines({opened}),
+     206,
+     {{name_of_length(252), sheet}, {"freedb.txt", track_list}}},
+    {"a 253 byte name is refused with 206",
+     {{name_of_length(253), sheet},
+      {name_of_length(253) + ".b", "older"},
+      {"freedb.txt", track_list}},
      {name_of_length(253)},
      "",
-     all_ok,
-     0,
-     {{name_of_length(253), retitled},
-      {name_of_length(253) + ".b", sheet},
+     lines({opened}),
+     206,
+     {{name_of_length(253), sheet},
+      {name_of_length(253) + ".b", "older"},
       {"freedb.txt", track_list}}},
-    {"a 255 byte name cannot get a backup: the rename onto itself is refused",
+    {"a 255 byte name is refused with 206",
      {{name_of_length(255), sheet}, {"freedb.txt", track_list}},
      {name_of_length(255)},
      "",
      lines({opened}),
-     5,
+     206,
      {{name_of_length(255), sheet}, {"freedb.txt", track_list}}},
-    {"a longer argument is cut to 255 bytes, naming no file",
+    {"a 300 byte argument is refused with 206, not cut to name another file",
+     {{name_of_length(255), sheet}, {"freedb.txt", track_list}},
+     {name_of_length(255) + std::string(45, 'z')},
+     "",
+     lines({opened}),
+     206,
+     {{name_of_length(255), sheet}, {"freedb.txt", track_list}}},
+    {"a longer argument naming no file is refused with 206 all the same",
      {{"a.cue", sheet}, {"freedb.txt", track_list}},
      {name_of_length(255) + "-and-more.cue"},
      "",
      lines({opened}),
-     2,
+     206,
      {{"a.cue", sheet}, {"freedb.txt", track_list}}},
-    {"a longer argument is cut to 255 bytes, naming a file that cannot get a backup",
-     {{name_of_length(255), sheet}, {"freedb.txt", track_list}},
-     {name_of_length(255) + std::string(20, 'z')},
-     "",
-     lines({opened}),
-     5,
-     {{name_of_length(255), sheet}, {"freedb.txt", track_list}}},
     {"a binary file as the sheet",
      {{"a.cue", binary_sheet}, {"freedb.txt", track_list}},
      {"a.cue"},
@@ -985,6 +1065,8 @@ std::vector<PlantedError> errors_for(const std::string& kind) {
   if (kind == "read") return {{30, 161}};    // a read fault, translated as 19 to 31 are
   if (kind == "write") return {{112, 101}};  // a short write (the disk is full) is 101
   if (kind == "close") return {{29, 160}};
+  // The new sheet's owner, mode and access list: a refusal is no failure of the run.
+  if (kind == "copy_owner" || kind == "copy_mode" || kind == "copy_acl") return {{5, 0}, {50, 0}};
   return {};
 }
 
@@ -1025,16 +1107,27 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
   RunOptions options;
   options.read_chunks = GetParam();
   options.log_calls = true;
+  // A private sheet: whatever fails, the new sheet is never more open than the old one.
+  const mode_t old_mode = 0640;
+  auto scratch_with_sheet = [&] {
+    auto scratch = std::make_unique<Scratch>(before);
+    chmod((scratch->path() + "/a.cue").c_str(), old_mode);
+    return scratch;
+  };
 
   // The run as it goes when nothing fails, and every call it makes.
-  ToolRun normal = Scratch(before).run_with(faults_tool, {"a.cue"}, options);
+  auto normal_scratch = scratch_with_sheet();
+  ToolRun normal = normal_scratch->run_with(faults_tool, {"a.cue"}, options);
   ASSERT_EQ(normal.output, all_ok);
   ASSERT_EQ(normal.exit_code, 0);
+  if (!windows_program) {
+    ASSERT_EQ(mode_of(normal_scratch->path() + "/a.cue"), old_mode);
+  }
   const std::vector<Call> calls = calls_of(normal.calls);
   std::set<std::string> kinds;
   for (const Call& call : calls)
     kinds.insert(call.kind);
-  ASSERT_EQ(kinds.size(), 6u) << normal.calls;  // every kind of call is met
+  ASSERT_EQ(kinds.size(), 9u) << normal.calls;  // every kind of call is met
   size_t sheet_closed = calls.size();           // the index of the new sheet's close
   for (size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].kind == "close" && calls[i].target == "a.cue") sheet_closed = i;
@@ -1068,7 +1161,8 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
                    std::to_string(planted.error));
       options.fault = "any:" + std::to_string(k) + ":" + std::to_string(planted.error) + ":100";
       options.log_calls = false;
-      Scratch scratch(before);
+      auto scratch_in_use = scratch_with_sheet();
+      const Scratch& scratch = *scratch_in_use;
       ToolRun run = scratch.run_with(faults_tool, {"a.cue"}, options);
       ++runs;
       Files after = scratch.files();
@@ -1091,12 +1185,27 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
         if (at + 1 < k || (at + 1 > k && goes_on)) ok_lines += lines({message});
       }
 
+      const bool permission_call = failing.kind.rfind("copy_", 0) == 0;
+      if (!windows_program && after.count("a.cue") != 0 && after.count("a.cue.bak") != 0) {
+        // The new sheet: its own owner's alone until it has the old sheet's mode, and then that.
+        const mode_t mode = mode_of(scratch.path() + "/a.cue");
+        EXPECT_EQ(mode & ~old_mode, 0u) << "the new sheet is more open than the old: " << mode;
+        if (run.exit_code == 0) {
+          EXPECT_EQ(mode, failing.kind == "copy_mode" ? 0600u : old_mode);
+        }
+      }
+
       if (failing.kind == "open_read" && failing.target == "freedb.txt") {
         EXPECT_EQ(run.output, lines({"Error open \"freedb.txt\" !"}));
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(after, before);
       } else if (failing.kind == "open_read" && failing.target == "a.cue") {
         // The sheet could not be opened for the look: the move is left to tell, and here it works.
+        EXPECT_EQ(run.output, all_ok);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(after, done_files);
+      } else if (permission_call) {
+        // The sheet keeps fewer permissions than it might; the run is done all the same.
         EXPECT_EQ(run.output, all_ok);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(after, done_files);
@@ -1196,6 +1305,274 @@ TEST_F(EndToEnd, ASheetInAFolderThatCannotBeWrittenStopsAt5AndNothingTouched) {
   expect_runtime_error(run.output, lines({opened}), 5);
   EXPECT_EQ(run.exit_code, 5);
   EXPECT_EQ(scratch.files(), before);
+}
+
+// ---- Other people's files --------------------------------------------------------------------
+
+struct Owner {
+  uid_t user;
+  gid_t group;
+  bool operator==(const Owner&) const = default;
+};
+
+Owner owner_of(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+  return {info.st_uid, info.st_gid};
+}
+
+std::string octal(unsigned mode) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04o", mode);
+  return digits;
+}
+
+void PrintTo(const Owner& owner, std::ostream* out) {
+  *out << owner.user << ":" << owner.group;
+}
+
+constexpr Owner nobody = {65534, 65534};
+const Files retitled_files = {
+    {"a.cue", retitled}, {"a.cue.bak", sheet}, {"freedb.txt", track_list}};
+
+// Just after the rename, another user who may write the folder takes the sheet's name again: the
+// faults build plays that racer. Whatever now stands there is not written through, not emptied
+// and not given the sheet's permissions; the run stops at its first write, and the old sheet is
+// whole as the backup.
+TEST_F(EndToEnd, ANameTakenAgainAfterTheRenameIsNeverWrittenThrough) {
+  if (faults_tool.empty()) GTEST_SKIP() << "no --faults-tool";
+  const Files far_files = {{"victim", "precious, and not the tool's"}};
+  Scratch elsewhere(far_files);
+  const std::string far_victim = elsewhere.path() + "/victim";
+  const struct {
+    const char* what;
+    std::string plant;     // BRENVIK_PLANT
+    std::string standing;  // what then stands at the sheet's name
+    bool posix_only;
+  } cases[] = {
+      {"a file", "file:planted by another user\n", "planted by another user\n", false},
+      {"a link to a file beside it", "symlink:victim", symlink_to("victim"), true},
+      {"a link to a file elsewhere", "symlink:" + far_victim, symlink_to(far_victim), true},
+      {"a link to nothing yet", "symlink:made-through-the-link",
+       symlink_to("made-through-the-link"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.posix_only && windows_program) {
+      std::printf(
+          "[ skipped  ] %s: the Windows build's racer plants files only (a Windows link "
+          "needs a privilege)\n",
+          c.what);
+      continue;
+    }
+    Files before = {{"a.cue", sheet}, {"freedb.txt", track_list}, {"victim", "precious"}};
+    Scratch scratch(before);
+    chmod((scratch.path() + "/a.cue").c_str(), 0640);
+    chmod((scratch.path() + "/victim").c_str(), 0600);
+    chmod(far_victim.c_str(), 0600);
+    RunOptions options;
+    options.plant = c.plant;
+    ToolRun run = scratch.run_with(faults_tool, {"a.cue"}, options);
+    expect_runtime_error(run.output, lines({opened, backed_up}), 103);
+    EXPECT_EQ(run.exit_code, 103);
+    Files after = before;
+    after["a.cue.bak"] = sheet;
+    after["a.cue"] = c.standing;
+    EXPECT_EQ(scratch.files(), after);
+    EXPECT_EQ(elsewhere.files(), far_files);
+    if (!windows_program) {
+      EXPECT_EQ(mode_of(scratch.path() + "/victim"), 0600u);
+      EXPECT_EQ(mode_of(far_victim), 0600u);
+      EXPECT_EQ(mode_of(scratch.path() + "/a.cue.bak"), 0640u);
+    }
+    expect_quiet(run);
+  }
+}
+
+// The new sheet gets the old one's permission bits, whatever the umask: a private sheet stays
+// private, a read-only one read-only.
+TEST_F(EndToEnd, TheOldSheetsModeIsKeptUnderAnyUmask) {
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  const bool as_nobody_too = geteuid() == 0 && can_drop_privileges() && settings.launcher.empty();
+  for (mode_t mode : {0600, 0640, 0444}) {
+    for (int mask : {022, 000}) {
+      for (bool as_nobody : {false, true}) {
+        if (as_nobody && !as_nobody_too) continue;
+        SCOPED_TRACE("mode " + octal(mode) + ", umask " + octal(mask) +
+                     (as_nobody ? ", nobody's sheet run by nobody" : ""));
+        Scratch scratch({{"a.cue", sheet}, {"freedb.txt", track_list}});
+        const std::string sheet_path = scratch.path() + "/a.cue";
+        chmod(sheet_path.c_str(), mode);
+        RunOptions options;
+        options.umask = mask;
+        if (as_nobody) {
+          chmod(scratch.path().c_str(), 0777);
+          ASSERT_EQ(chown(sheet_path.c_str(), nobody.user, nobody.group), 0);
+          options.unprivileged = true;
+        }
+        const Owner old_owner = owner_of(sheet_path);
+        ToolRun run = scratch.run_with(tool, {"a.cue"}, options);
+        EXPECT_EQ(run.output, all_ok);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(scratch.files(), retitled_files);
+        EXPECT_EQ(mode_of(sheet_path), mode);
+        EXPECT_EQ(mode_of(sheet_path + ".bak"), mode);
+        EXPECT_EQ(owner_of(sheet_path), old_owner);
+      }
+    }
+  }
+}
+
+// Root may give the new sheet away: another user's sheet stays theirs, set-user-ID and all.
+TEST_F(EndToEnd, AsRootAnotherUsersSheetKeepsItsOwnerAndGroup) {
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+  for (mode_t mode : {0640, 04750}) {
+    SCOPED_TRACE("mode " + octal(mode));
+    Scratch scratch({{"a.cue", sheet}, {"freedb.txt", track_list}});
+    const std::string sheet_path = scratch.path() + "/a.cue";
+    ASSERT_EQ(chown(sheet_path.c_str(), nobody.user, nobody.group), 0);
+    chmod(sheet_path.c_str(), mode);
+    ToolRun run = scratch.run(tool, {"a.cue"});
+    EXPECT_EQ(run.output, all_ok);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(scratch.files(), retitled_files);
+    EXPECT_EQ(owner_of(sheet_path), nobody);
+    EXPECT_EQ(mode_of(sheet_path), mode);
+    EXPECT_EQ(owner_of(sheet_path + ".bak"), nobody);
+  }
+}
+
+// A user who cannot give the sheet to its owner still gives it its group where they belong to
+// it; the set-user-ID bit, which would now name them, goes.
+TEST_F(EndToEnd, ASheetThatCannotBeGivenToItsOwnerKeepsTheGroupItMayAndNoSetId) {
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  if (geteuid() != 0 || !can_drop_privileges()) GTEST_SKIP() << "needs root, to run as another";
+  const gid_t users = 100;
+  const struct {
+    const char* what;
+    mode_t mode;
+    Owner owner;
+    int extra_group;  // of the user who runs the tool
+    mode_t new_mode;
+    Owner new_owner;
+  } cases[] = {
+      {"root's sheet, which others may write", 04646, {0, 0}, -1, 0646, nobody},
+      {"root's sheet of a group the user is in", 04660, {0, users}, users, 0660, {65534, users}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch scratch({{"a.cue", sheet}, {"freedb.txt", track_list}});
+    chmod(scratch.path().c_str(), 0777);
+    const std::string sheet_path = scratch.path() + "/a.cue";
+    ASSERT_EQ(chown(sheet_path.c_str(), c.owner.user, c.owner.group), 0);
+    chmod(sheet_path.c_str(), c.mode);
+    RunOptions options;
+    options.unprivileged = true;
+    options.unprivileged_group = c.extra_group;
+    ToolRun run = scratch.run_with(tool, {"a.cue"}, options);
+    EXPECT_EQ(run.output, all_ok);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(scratch.files(), retitled_files);
+    EXPECT_EQ(owner_of(sheet_path), c.new_owner);
+    EXPECT_EQ(mode_of(sheet_path), c.new_mode);
+    EXPECT_EQ(owner_of(sheet_path + ".bak"), c.owner);
+    EXPECT_EQ(mode_of(sheet_path + ".bak"), c.mode);
+  }
+}
+
+// Even root may be refused the owner (a file system that keeps none, or one that maps it): the
+// new sheet is then root's, and must not run as root what was to run as its owner.
+TEST_F(EndToEnd, ARefusedOwnerTakesTheSetIdBitsWithIt) {
+  if (faults_tool.empty()) GTEST_SKIP() << "no --faults-tool";
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+  Scratch scratch({{"a.cue", sheet}, {"freedb.txt", track_list}});
+  const std::string sheet_path = scratch.path() + "/a.cue";
+  ASSERT_EQ(chown(sheet_path.c_str(), nobody.user, nobody.group), 0);
+  chmod(sheet_path.c_str(), 06750);
+  ToolRun run = scratch.run(faults_tool, {"a.cue"}, "copy_owner:1:5");
+  EXPECT_EQ(run.output, all_ok);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(scratch.files(), retitled_files);
+  EXPECT_EQ(owner_of(sheet_path), (Owner{0, 0}));
+  EXPECT_EQ(mode_of(sheet_path), 0750u);
+  EXPECT_EQ(mode_of(sheet_path + ".bak"), 06750u);
+}
+
+// The access control list as the file system keeps it; nullopt when the file has none.
+std::optional<std::string> access_list_of(const std::string& path) {
+  char bytes[65536];
+  ssize_t size = getxattr(path.c_str(), "system.posix_acl_access", bytes, sizeof bytes);
+  if (size < 0) {
+    EXPECT_TRUE(errno == ENODATA || errno == ENOTSUP) << path << ": " << std::strerror(errno);
+    return std::nullopt;
+  }
+  return std::string(bytes, size);
+}
+
+bool set_access_list(const std::string& path, const std::string& entries) {
+  return std::system(("setfacl " + entries + " '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+const char* const no_setfacl =
+    "setfacl does not work here (not installed, or the file system keeps no access lists)";
+
+TEST_F(EndToEnd, TheOldSheetsAccessListIsKept) {
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  Scratch scratch({{"a.cue", sheet}, {"freedb.txt", track_list}});
+  const std::string sheet_path = scratch.path() + "/a.cue";
+  chmod(sheet_path.c_str(), 0600);
+  if (!set_access_list(sheet_path, "-m u:65534:r,g:65534:rw")) GTEST_SKIP() << no_setfacl;
+  const std::optional<std::string> old_list = access_list_of(sheet_path);
+  ASSERT_TRUE(old_list.has_value());
+  const mode_t old_mode = mode_of(sheet_path);
+  ToolRun run = scratch.run(tool, {"a.cue"});
+  EXPECT_EQ(run.output, all_ok);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(scratch.files(), retitled_files);
+  EXPECT_EQ(access_list_of(sheet_path), old_list);
+  EXPECT_EQ(access_list_of(sheet_path + ".bak"), old_list);
+  EXPECT_EQ(mode_of(sheet_path), old_mode);
+}
+
+// A folder's default list would give a new file entries the old sheet never had: they go.
+TEST_F(EndToEnd, ASheetWithoutAnAccessListTakesNoneFromItsFolder) {
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  Scratch scratch({{"disc", folder_mark}, {"disc/a.cue", sheet}, {"freedb.txt", track_list}});
+  const std::string sheet_path = scratch.path() + "/disc/a.cue";
+  chmod(sheet_path.c_str(), 0640);
+  if (!set_access_list(scratch.path() + "/disc", "-d -m u:65534:rw")) GTEST_SKIP() << no_setfacl;
+  ASSERT_FALSE(access_list_of(sheet_path).has_value());
+  ToolRun run = scratch.run(tool, {"disc/a.cue"});
+  EXPECT_EQ(run.output, all_ok);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(scratch.files()["disc/a.cue"], retitled);
+  EXPECT_FALSE(access_list_of(sheet_path).has_value());
+  EXPECT_EQ(mode_of(sheet_path), 0640u);
+}
+
+// Past the limit a write fails instead of killing the run silently: it ends with the report for
+// a full disk, and the backup is whole.
+TEST_F(EndToEnd, PastTheFileSizeLimitTheRunStopsWith101AndTheBackupIsWhole) {
+  if (windows_program) {
+    GTEST_SKIP() << "a POSIX process limit, which Windows has not; under Wine it binds Wine's own "
+                    "files before the tool starts";
+  }
+  const std::string old_sheet = long_sheet(120), list = long_track_list(120);
+  const std::string new_sheet = reference::new_sheet(old_sheet, list);
+  const rlim_t limit = 4096;  // sixteen buffers
+  ASSERT_GT(new_sheet.size(), limit);
+  Scratch scratch({{"a.cue", old_sheet}, {"freedb.txt", list}});
+  RunOptions options;
+  options.file_size_limit = limit;
+  ToolRun run = scratch.run_with(tool, {"a.cue"}, options);
+  expect_runtime_error(run.output, lines({opened, backed_up, created}), 101);
+  EXPECT_EQ(run.exit_code, 101);
+  EXPECT_EQ(scratch.files(), (Files{{"a.cue", new_sheet.substr(0, limit)},
+                                    {"a.cue.bak", old_sheet},
+                                    {"freedb.txt", list}}));
+  expect_quiet(run);
 }
 
 // Writes a sheet of a header and `blocks` tracks into `path`, without holding it in memory.

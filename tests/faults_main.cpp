@@ -2,7 +2,9 @@
 // tests of failures a real file system will not produce on demand. BRENVIK_FAULT names the call
 // ("kind:nth:error[:bytes_taken]", see faulty_os.h); without it the tool runs as it is.
 // BRENVIK_READ_CHUNKS=seed hands reads back in random chunks of 1 to 256 bytes;
-// BRENVIK_CALL_LOG=path notes every call in that file.
+// BRENVIK_CALL_LOG=path notes every call in that file; BRENVIK_PLANT=file:BYTES or
+// BRENVIK_PLANT=symlink:TARGET plays a racer: just after the sheet is moved to its backup name,
+// a file of those bytes, or a symbolic link to TARGET (POSIX only), takes the sheet's name.
 
 #include <cstdlib>
 
@@ -19,5 +21,10 @@ int main(int argc, char** argv) {
     use_read_chunks(static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)));
   }
   if (const char* path = std::getenv("BRENVIK_CALL_LOG")) log_calls_to(path);
+  if (const char* racer = std::getenv("BRENVIK_PLANT")) {
+    Plant plant;
+    if (!parse_plant(racer, &plant)) return 64;
+    plant_after_move(plant);
+  }
   start_process(argc, argv, run_retitler);
 }

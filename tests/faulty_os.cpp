@@ -7,6 +7,10 @@
 #include <random>
 #include <string>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 const OsCalls* base = nullptr;
@@ -16,9 +20,10 @@ bool chunked_reads = false;
 std::mt19937 chunk_sizes;
 std::FILE* log_file = nullptr;
 std::map<OsHandle, std::string> handle_names;  // for the log
+Plant planted_after_move;
 
-const char* const kind_names[] = {"open_read", "create_write", "read", "write",
-                                  "close",     "move",         "any"};
+const char* const kind_names[] = {"open_read", "create_write", "read",      "write",    "close",
+                                  "move",      "copy_owner",   "copy_mode", "copy_acl", "any"};
 
 void note(OsCallKind kind, const std::string& what) {
   if (log_file == nullptr) return;
@@ -85,15 +90,53 @@ OsError close(OsHandle handle) {
   return failing ? plan.error : error;
 }
 
+// Puts the planted file or link at `name`; false when it could not.
+bool plant_at(const char* name, const Plant& plant) {
+  if (plant.kind == Plant::Kind::symlink) {
+#ifdef _WIN32
+    return false;
+#else
+    return symlink(plant.text, name) == 0;
+#endif
+  }
+  std::FILE* file = std::fopen(name, "wb");  // the name was just freed by the move
+  if (file == nullptr) return false;
+  bool written = std::fputs(plant.text, file) >= 0;
+  return std::fclose(file) == 0 && written;
+}
+
 OsError move(const char* from, const char* to) {
-  return fails(OsCallKind::move, std::string(from) + " " + to) ? plan.error : base->move(from, to);
+  if (fails(OsCallKind::move, std::string(from) + " " + to)) return plan.error;
+  OsError error = base->move(from, to);
+  if (error == os_ok && planted_after_move.kind != Plant::Kind::nothing) {
+    // A racer that cannot plant would let the test pass for the wrong reason.
+    if (!plant_at(from, planted_after_move)) std::abort();
+    planted_after_move = {};
+  }
+  return error;
 }
 
 bool is_console(OsHandle handle) {
   return base->is_console(handle);
 }
 
-constexpr OsCalls faulty_calls = {open_read, create_write, read, write, close, move, is_console};
+OsError copy_owner(OsHandle from, OsHandle to) {
+  if (fails(OsCallKind::copy_owner, name_of(from) + " " + name_of(to))) return plan.error;
+  return base->copy_owner(from, to);
+}
+
+OsError copy_mode(OsHandle from, OsHandle to) {
+  if (fails(OsCallKind::copy_mode, name_of(from) + " " + name_of(to))) return plan.error;
+  return base->copy_mode(from, to);
+}
+
+OsError copy_acl(OsHandle from, OsHandle to) {
+  if (fails(OsCallKind::copy_acl, name_of(from) + " " + name_of(to))) return plan.error;
+  return base->copy_acl(from, to);
+}
+
+constexpr OsCalls faulty_calls = {open_read, create_write, read,       write,     close,
+                                  move,      is_console,   copy_owner, copy_mode, copy_acl};
 
 }  // namespace
 
@@ -145,4 +188,23 @@ void log_calls_to(const char* path) {
 
 int calls_seen(OsCallKind kind) {
   return seen[static_cast<int>(kind)];
+}
+
+bool parse_plant(const char* text, Plant* plant) {
+  const struct {
+    const char* prefix;
+    Plant::Kind kind;
+  } kinds[] = {{"file:", Plant::Kind::file}, {"symlink:", Plant::Kind::symlink}};
+  for (const auto& k : kinds) {
+    size_t length = std::strlen(k.prefix);
+    if (std::strncmp(text, k.prefix, length) != 0) continue;
+    if (k.kind == Plant::Kind::symlink && text[length] == 0) return false;
+    *plant = {k.kind, text + length};
+    return true;
+  }
+  return false;
+}
+
+void plant_after_move(Plant plant) {
+  planted_after_move = plant;
 }

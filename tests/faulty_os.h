@@ -2,13 +2,26 @@
 // A side of the seam that forwards to another one and fails one chosen call: the nth call of
 // one kind, or the nth call of any kind, with a chosen operating-system error. A failed write
 // takes a chosen number of bytes (none unless told, never all): a short write. It can also hand
-// reads back in random chunks of 1 to 256 bytes, and note every call it sees in a log.
+// reads back in random chunks of 1 to 256 bytes, note every call it sees in a log, and play a
+// racer that takes the sheet's name again just after it was moved away.
 
 #include <cstdint>
 
 #include "textio/os.h"
 
-enum class OsCallKind { open_read, create_write, read, write, close, move, any, count };
+enum class OsCallKind {
+  open_read,
+  create_write,
+  read,
+  write,
+  close,
+  move,
+  copy_owner,
+  copy_mode,
+  copy_acl,
+  any,
+  count
+};
 
 struct FaultPlan {
   OsCallKind kind = OsCallKind::count;  // count: no call fails; any: counts every call
@@ -32,3 +45,13 @@ void use_read_chunks(uint32_t seed);
 void log_calls_to(const char* path);
 // How many calls of a kind the faulty side has seen (any: all of them).
 int calls_seen(OsCallKind kind);
+
+// What the racer puts at a file's old name once a move has taken the file away.
+struct Plant {
+  enum class Kind { nothing, file, symlink } kind = Kind::nothing;
+  const char* text = "";  // the file's bytes, or the place the link points to
+};
+// Parses "file:BYTES" or "symlink:TARGET" (POSIX only). False when the text is not one.
+bool parse_plant(const char* text, Plant* plant);
+// From now on, the first move that succeeds is followed at once by `plant` at its old name.
+void plant_after_move(Plant plant);

@@ -345,6 +345,87 @@ TEST_F(LineFileTest, APendingCodeMakesEveryOperationInertAndTheFirstCodeWins) {
   close_file(input);
 }
 
+TEST_F(LineFileTest, CreatingOverATakenNameLeavesWhatStandsThereAndItsCode) {
+  memory.files["a.cue"] = "planted";
+  LineFile file;
+  bind_name(file, short_line("a.cue"));
+  create_output(file);
+  EXPECT_EQ(take_io_code(), os_file_exists);
+  EXPECT_EQ(file.state, FileState::closed);
+  write_line(file, short_line("through"));
+  EXPECT_EQ(take_io_code(), io_file_not_open);
+  EXPECT_EQ(memory.files["a.cue"], "planted");
+}
+
+// The permission calls copy_permissions makes, in order, each answering with `answer`.
+std::vector<std::string> permission_calls;
+OsError answer = os_ok;
+
+struct PermissionsSeen : public testing::Test {
+  void SetUp() override {
+    permission_calls.clear();
+    memory.files["a.cue.bak"] = "old";
+    MemoryOsInUse in_use(memory);
+    recording = os();
+    recording.copy_owner = [](OsHandle, OsHandle) { return note("owner"); };
+    recording.copy_mode = [](OsHandle, OsHandle) { return note("mode"); };
+    recording.copy_acl = [](OsHandle, OsHandle) { return note("acl"); };
+  }
+  static OsError note(const char* call) {
+    permission_calls.push_back(call);
+    return answer;
+  }
+
+  MemoryOs memory;
+  OsCalls recording;
+};
+
+TEST_F(PermissionsSeen, OwnerThenModeThenListEachTriedAndNoneAFailure) {
+  for (OsError given : {os_ok, os_access_denied}) {
+    SCOPED_TRACE(given);
+    permission_calls.clear();
+    answer = given;
+    memory.files.erase("a.cue");
+    MemoryOsInUse in_use(memory);
+    use_os(&recording);
+    LineFile backup, sheet;
+    bind_name(backup, short_line("a.cue.bak"));
+    open_input(backup);
+    bind_name(sheet, short_line("a.cue"));
+    create_output(sheet);
+    copy_permissions(backup, sheet);
+    EXPECT_EQ(take_io_code(), io_ok);
+    EXPECT_EQ(permission_calls, (std::vector<std::string>{"owner", "mode", "acl"}));
+    write_line(sheet, short_line("written all the same"));
+    close_file(sheet);
+    close_file(backup);
+    EXPECT_EQ(take_io_code(), io_ok);
+    EXPECT_EQ(memory.files["a.cue"], "written all the same\r\n");
+  }
+  answer = os_ok;
+}
+
+TEST_F(PermissionsSeen, NothingIsCopiedWithoutBothFilesOpenOrWithACodePending) {
+  MemoryOsInUse in_use(memory);
+  use_os(&recording);
+  LineFile backup, sheet, never_opened;
+  bind_name(backup, short_line("a.cue.bak"));
+  open_input(backup);
+  bind_name(sheet, short_line("a.cue"));
+  create_output(sheet);
+  bind_name(never_opened, short_line("missing"));
+  copy_permissions(never_opened, sheet);  // the backup did not open: the sheet stays private
+  copy_permissions(backup, never_opened);
+  copy_permissions(sheet, backup);  // the wrong way round
+  EXPECT_EQ(take_io_code(), io_ok);
+  open_input(never_opened);  // leaves 2 pending
+  copy_permissions(backup, sheet);
+  EXPECT_EQ(take_io_code(), 2);
+  EXPECT_TRUE(permission_calls.empty());
+  close_file(sheet);
+  close_file(backup);
+}
+
 TEST_F(LineFileTest, RenameMovesTheFileAndTheNameFollows) {
   memory.files["a.cue"] = "sheet";
   LineFile file;

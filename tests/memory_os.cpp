@@ -34,7 +34,9 @@ OsError open_read(const char* name, OsHandle* handle) {
 }
 
 OsError create_write(const char* name, OsHandle* handle) {
-  memory->files[name].clear();
+  // As the real sides: only where nothing stands.
+  if (memory->files.count(name) != 0) return os_file_exists;
+  memory->files[name];
   *handle = new_handle(name, true);
   return os_ok;
 }
@@ -87,7 +89,13 @@ bool is_console(OsHandle) {
   return false;
 }
 
-constexpr OsCalls memory_calls = {open_read, create_write, read, write, close, move, is_console};
+// Files in memory have no owner, mode or access list.
+OsError copy_nothing(OsHandle, OsHandle) {
+  return os_ok;
+}
+
+constexpr OsCalls memory_calls = {open_read,  create_write, read,         write,       close, move,
+                                  is_console, copy_nothing, copy_nothing, copy_nothing};
 
 }  // namespace
 

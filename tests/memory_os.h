@@ -1,6 +1,7 @@
 #pragma once
 // A side of the seam that keeps files in memory, for tests of the text files and the rewrite.
-// Error numbers are those the real sides give: 2 for a missing file, 183 for a taken name.
+// Error numbers are those the real sides give: 2 for a missing file, 183 for a taken name at a
+// move, 80 at a create.
 
 #include <cstdint>
 #include <map>

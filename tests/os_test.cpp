@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
+#include <array>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -51,27 +59,38 @@ TEST_F(RealOs, OpeningForReadingFailsWithTheWindowsNumbers) {
       {name("nowhere/sheet.cue"), os_path_not_found},
       {name("sub"), os_access_denied},  // a folder is not a file
       {"", os_path_not_found},
+  // Nor is a device: reading it could wait, or run, for ever.
+#ifdef _WIN32
+      {"NUL", os_access_denied},
+#else
+      {"/dev/null", os_access_denied},
+      {"/dev/zero", os_access_denied},
+#endif
   };
   for (const auto& c : cases) {
     OsHandle handle = 0;
     EXPECT_EQ(native_os().open_read(c.name.c_str(), &handle), c.error) << c.name;
   }
+#ifdef _WIN32
+  // The console: refused where the process has one (5); where it has none, it does not open.
+  OsHandle console = 0;
+  EXPECT_NE(native_os().open_read("CON", &console), os_ok);
+#endif
 }
 
 TEST_F(RealOs, CreatedFilesHoldTheBytesWrittenAndReadBackToTheEnd) {
   OsHandle handle = 0;
   EXPECT_EQ(native_os().create_write(name("nowhere/new.cue").c_str(), &handle), os_path_not_found);
-  // Creating empties an existing file.
-  ASSERT_EQ(native_os().create_write(name("sub/sheet.cue").c_str(), &handle), os_ok);
+  ASSERT_EQ(native_os().create_write(name("sub/new.cue").c_str(), &handle), os_ok);
   EXPECT_FALSE(native_os().is_console(handle));
   const std::string bytes = "a\r\nb\x1a\r\r\n";
   uint32_t written = 0;
   EXPECT_EQ(native_os().write(handle, bytes.data(), bytes.size(), &written), os_ok);
   EXPECT_EQ(written, bytes.size());
   EXPECT_EQ(native_os().close(handle), os_ok);
-  EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), bytes);
+  EXPECT_EQ(contents(folder_ / "sub" / "new.cue"), bytes);
 
-  ASSERT_EQ(native_os().open_read(name("sub/sheet.cue").c_str(), &handle), os_ok);
+  ASSERT_EQ(native_os().open_read(name("sub/new.cue").c_str(), &handle), os_ok);
   char buffer[64];
   uint32_t got = 0;
   EXPECT_EQ(native_os().read(handle, buffer, sizeof buffer, &got), os_ok);
@@ -79,6 +98,25 @@ TEST_F(RealOs, CreatedFilesHoldTheBytesWrittenAndReadBackToTheEnd) {
   EXPECT_EQ(native_os().read(handle, buffer, sizeof buffer, &got), os_ok);
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(native_os().close(handle), os_ok);
+}
+
+// Whatever stands at the name (another user may have put it there) is left as it is: a file is
+// not emptied, a link is not followed, not even to a name where nothing stands yet.
+TEST_F(RealOs, CreatingRefusesANameThatIsTaken) {
+  std::vector<std::string> taken = {"sub/sheet.cue"};
+#ifndef _WIN32
+  fs::create_symlink("sheet.cue", folder_ / "sub" / "link.cue");
+  fs::create_symlink("made-through-the-link", folder_ / "sub" / "dangling.cue");
+  taken.push_back("sub/link.cue");
+  taken.push_back("sub/dangling.cue");
+#endif
+  for (const std::string& relative : taken) {
+    OsHandle handle = 0;
+    EXPECT_EQ(native_os().create_write(name(relative.c_str()).c_str(), &handle), os_file_exists)
+        << relative;
+  }
+  EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), "line\r\n");
+  EXPECT_FALSE(fs::exists(folder_ / "sub" / "made-through-the-link"));
 }
 
 TEST_F(RealOs, MovingRefusesATakenNameAndAFolder) {
@@ -95,6 +133,15 @@ TEST_F(RealOs, MovingRefusesATakenNameAndAFolder) {
   for (const auto& c : cases) {
     EXPECT_EQ(native_os().move(name(c.from).c_str(), name(c.to).c_str()), c.error) << c.from;
   }
+  // A device is not a sheet: it is never renamed.
+#ifdef _WIN32
+  EXPECT_EQ(native_os().move("NUL", name("sub/nul.bak").c_str()), os_access_denied);
+#else
+  fs::create_symlink("/dev/null", folder_ / "sub" / "device.cue");
+  EXPECT_EQ(native_os().move(name("sub/device.cue").c_str(), name("sub/device.cue.bak").c_str()),
+            os_access_denied);
+  EXPECT_TRUE(fs::is_symlink(folder_ / "sub" / "device.cue"));
+#endif
   // Nothing moved.
   EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), "line\r\n");
   EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue.bak"), "older");
@@ -107,5 +154,124 @@ TEST_F(RealOs, MovingAFileTakesItToTheNewName) {
   EXPECT_FALSE(fs::exists(folder_ / "sub" / "sheet.cue"));
   EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue.old"), "line\r\n");
 }
+
+#ifndef _WIN32
+
+// The new file, open for writing, and the old one, open for reading, as the run holds them.
+class Permissions : public RealOs {
+ protected:
+  void SetUp() override {
+    RealOs::SetUp();
+    old_path_ = name("sub/sheet.cue.bak");
+    new_path_ = name("sub/sheet.cue.new");
+  }
+  void TearDown() override {
+    if (old_ != -1) native_os().close(old_);
+    if (new_ != -1) native_os().close(new_);
+    RealOs::TearDown();
+  }
+  void open_both() {
+    ASSERT_EQ(native_os().open_read(old_path_.c_str(), &old_), os_ok);
+    ASSERT_EQ(native_os().create_write(new_path_.c_str(), &new_), os_ok);
+  }
+  mode_t mode_of(const std::string& path) {
+    struct stat info;
+    EXPECT_EQ(stat(path.c_str(), &info), 0);
+    return info.st_mode & 07777;
+  }
+
+  std::string old_path_, new_path_;
+  OsHandle old_ = -1, new_ = -1;
+};
+
+TEST_F(Permissions, ANewFileIsItsOwnersAloneWhateverTheUmask) {
+  mode_t before = umask(0);
+  OsHandle handle = -1;
+  EXPECT_EQ(native_os().create_write(new_path_.c_str(), &handle), os_ok);
+  umask(before);
+  EXPECT_EQ(mode_of(new_path_), 0600u);
+  EXPECT_EQ(native_os().close(handle), os_ok);
+}
+
+TEST_F(Permissions, TheModeIsCopiedWithItsSetIdBitsWhileTheOwnerIsTheSame) {
+  for (mode_t mode : {0644, 0400, 0777, 04755, 02750}) {
+    SCOPED_TRACE(mode);
+    chmod(old_path_.c_str(), mode);
+    fs::remove(new_path_);
+    open_both();
+    EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+    EXPECT_EQ(mode_of(new_path_), mode);
+    native_os().close(old_);
+    native_os().close(new_);
+    old_ = new_ = -1;
+  }
+}
+
+TEST_F(Permissions, TheOwnerIsGivenWhereThisProcessMayAndTheSetIdBitsGoWhereItIsNot) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root gives a file to another user";
+  ASSERT_EQ(chown(old_path_.c_str(), 65534, 65534), 0);
+  chmod(old_path_.c_str(), 06750);
+  open_both();
+  // The owner not given yet: the mode comes without set-user-ID and set-group-ID.
+  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+  EXPECT_EQ(mode_of(new_path_), 0750u);
+  EXPECT_EQ(native_os().copy_owner(old_, new_), os_ok);
+  struct stat info;
+  ASSERT_EQ(stat(new_path_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+  EXPECT_EQ(mode_of(new_path_), 06750u);
+}
+
+// An access list as the kernel keeps it: version 2, then (tag, permissions, id) for each entry.
+std::string access_list(std::initializer_list<std::array<uint32_t, 3>> entries) {
+  std::string bytes;
+  auto put = [&bytes](uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      bytes += static_cast<char>(value >> (8 * i));
+  };
+  put(2, 4);
+  for (const auto& [tag, permissions, id] : entries) {
+    put(tag, 2);
+    put(permissions, 2);
+    put(id, 4);
+  }
+  return bytes;
+}
+
+constexpr uint32_t user_obj = 1, user = 2, group_obj = 4, mask = 0x10, other = 0x20,
+                   no_id = 0xFFFFFFFF;
+constexpr const char* acl_name = "system.posix_acl_access";
+
+std::string acl_of(const std::string& path) {
+  char bytes[4096];
+  ssize_t size = getxattr(path.c_str(), acl_name, bytes, sizeof bytes);
+  return size < 0 ? "" : std::string(bytes, size);
+}
+
+TEST_F(Permissions, TheAccessListIsCopiedAsItIsAndNoneStaysNone) {
+  const std::string list = access_list({{user_obj, 6, no_id},
+                                        {user, 4, 65534},
+                                        {group_obj, 4, no_id},
+                                        {mask, 4, no_id},
+                                        {other, 0, no_id}});
+  if (setxattr(old_path_.c_str(), acl_name, list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no access lists";
+  }
+  open_both();
+  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+  EXPECT_EQ(native_os().copy_acl(old_, new_), os_ok);
+  EXPECT_EQ(acl_of(new_path_), list);
+  EXPECT_EQ(mode_of(new_path_), 0640u);
+
+  // Without a list the new file has none either, whatever it had taken from its folder.
+  ASSERT_EQ(removexattr(old_path_.c_str(), acl_name), 0);
+  EXPECT_EQ(native_os().copy_acl(old_, new_), os_ok);
+  EXPECT_EQ(acl_of(new_path_), "");
+  EXPECT_EQ(errno, ENODATA);
+}
+
+#endif
 
 }  // namespace

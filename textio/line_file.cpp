@@ -148,6 +148,15 @@ void rename_closed(LineFile& file, const ShortLine& new_name) {
   std::memcpy(file.name, target, sizeof target);
 }
 
+void copy_permissions(const LineFile& from, const LineFile& to) {
+  if (io_code_pending() || from.state != FileState::input || to.state != FileState::output) return;
+  // In this order: a new owner may clear the mode's set-ID bits, and a new mode rewrites the
+  // list's mask. Each step is tried whatever the one before it did.
+  os().copy_owner(from.handle, to.handle);
+  os().copy_mode(from.handle, to.handle);
+  os().copy_acl(from.handle, to.handle);
+}
+
 void line_file_detail::read_rest_of_line(LineFile& file, ShortLine& line) {
   if (io_code_pending() || !check_readable(file)) return;
   for (;;) {

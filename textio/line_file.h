@@ -32,6 +32,10 @@ void bind_standard(LineFile& file, StandardStream stream, FileState state);
 void open_input(LineFile& file);
 void create_output(LineFile& file);
 void rename_closed(LineFile& file, const ShortLine& new_name);
+// Gives the output file `to` the owner and group, then the permission bits, then the access
+// control list of the input file `from`, each where the system lets this process. None of it is
+// a failure: a step the system refuses leaves that part as it was, and no code pending.
+void copy_permissions(const LineFile& from, const LineFile& to);
 
 // Reads the next line, without its line end; a line longer than 255 bytes is cut there and the
 // rest of it passed over. Defined below: its usual case is inline.

@@ -14,15 +14,18 @@ inline constexpr OsError os_ok = 0;
 inline constexpr OsError os_file_not_found = 2;
 inline constexpr OsError os_path_not_found = 3;
 inline constexpr OsError os_access_denied = 5;
+inline constexpr OsError os_file_exists = 80;
 inline constexpr OsError os_gen_failure = 31;
 inline constexpr OsError os_broken_pipe = 109;
 inline constexpr OsError os_disk_full = 112;
 inline constexpr OsError os_already_exists = 183;
 
 struct OsCalls {
-  // Opens an existing file for reading only; a directory is refused.
+  // Opens an existing regular file for reading only; anything else (a folder, a device, a
+  // named pipe) is refused with 5.
   OsError (*open_read)(const char* name, OsHandle* handle);
-  // Creates a file, or empties an existing one, for writing only.
+  // Creates a new file for writing only, readable by its owner alone. Only where nothing stands:
+  // an existing name (a file, a symbolic link, anything) is left as it is and refused with 80.
   OsError (*create_write)(const char* name, OsHandle* handle);
   // Reads up to `size` bytes; `*got` is 0 at the end of the file.
   OsError (*read)(OsHandle handle, char* buffer, uint32_t size, uint32_t* got);
@@ -33,6 +36,13 @@ struct OsCalls {
   OsError (*move)(const char* from, const char* to);
   // True for a character device, where output is written out line by line.
   bool (*is_console)(OsHandle handle);
+  // Give the file open as `to` what the file open as `from` has, where the system lets this
+  // process: its owner and group; its permission bits (without set-user-ID and set-group-ID
+  // while the two files' owners differ); its access control list. Where files have none of
+  // these (Windows: a new file takes its folder's permissions) they do nothing.
+  OsError (*copy_owner)(OsHandle from, OsHandle to);
+  OsError (*copy_mode)(OsHandle from, OsHandle to);
+  OsError (*copy_acl)(OsHandle from, OsHandle to);
 };
 
 // The side in use: the real one unless a test put another in front.
@@ -45,8 +55,8 @@ void use_os(const OsCalls* calls);
 // Process services, never replaced.
 enum class StandardStream { input, output, error };
 OsHandle standard_handle(StandardStream stream);
-// Once at process start (the POSIX side stops a closed pipe from killing the process, so that a
-// failed write is reported like any other).
+// Once at process start (the POSIX side stops a closed pipe and the file size limit from killing
+// the process, so that a failed write is reported like any other).
 void prepare_process();
 [[noreturn]] void exit_process(uint32_t code);
 // The program's own module file name, zero-terminated, cut to fit `size`.

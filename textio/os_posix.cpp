@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,6 +68,7 @@ OsError error_from_errno(int number, const char* name = nullptr) {
       return os_broken_pipe;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // past the process's file size limit: no more room, as far as the run can tell
       return os_disk_full;
     case ENOTEMPTY:
       return 145;
@@ -74,24 +76,32 @@ OsError error_from_errno(int number, const char* name = nullptr) {
       return os_already_exists;
     case ENAMETOOLONG:
       return 206;  // file name too long
+    case ENOTSUP:
+      return 50;  // not supported
     default:
       return os_gen_failure;
   }
 }
 
+bool is_regular_file(const struct stat& info) {
+  return S_ISREG(info.st_mode);
+}
+
 OsError open_read(const char* name, OsHandle* handle) {
+  // Only regular files are read. A device is not even opened, since opening one can act (a tape
+  // rewinds); what is opened is checked again below, as the name may change meanwhile.
+  struct stat info;
+  if (stat(name, &info) == 0 && !is_regular_file(info)) return os_access_denied;
   // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever.
   int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return error_from_errno(errno, name);
-  // Windows will not open a folder as a file; neither do we, nor a named pipe or a socket,
-  // whose reads could wait for ever.
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || S_ISFIFO(info.st_mode) ||
-      S_ISSOCK(info.st_mode)) {
+  // Windows will not open a folder as a file; neither do we, nor a named pipe, a socket or a
+  // device, whose reads could wait or run for ever.
+  if (fstat(fd, &info) != 0 || !is_regular_file(info)) {
     close(fd);
     return os_access_denied;
   }
-  // Reads of what is left (files, devices) wait as reads do.
+  // Reads of the file then wait as reads do.
   int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     int number = errno;
@@ -103,8 +113,11 @@ OsError open_read(const char* name, OsHandle* handle) {
 }
 
 OsError create_write(const char* name, OsHandle* handle) {
-  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return error_from_errno(errno, name);
+  // Only where nothing stands: whatever took the name meanwhile (a file, or a symbolic link to
+  // one) is neither followed nor emptied. Nobody else may read the file until it has the old
+  // sheet's permissions.
+  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return errno == EEXIST ? os_file_exists : error_from_errno(errno, name);
   *handle = fd;
   return os_ok;
 }
@@ -162,11 +175,62 @@ bool is_console(OsHandle handle) {
   return isatty(static_cast<int>(handle)) == 1;
 }
 
+// The two files' status, or the error of the first that cannot give it.
+OsError status_of(OsHandle from, OsHandle to, struct stat* old_file, struct stat* new_file) {
+  if (fstat(static_cast<int>(from), old_file) != 0) return error_from_errno(errno);
+  if (fstat(static_cast<int>(to), new_file) != 0) return error_from_errno(errno);
+  return os_ok;
+}
+
+bool same_owner(const struct stat& old_file, const struct stat& new_file) {
+  return old_file.st_uid == new_file.st_uid && old_file.st_gid == new_file.st_gid;
+}
+
+OsError copy_owner(OsHandle from, OsHandle to) {
+  struct stat old_file, new_file;
+  if (OsError error = status_of(from, to, &old_file, &new_file); error != os_ok) return error;
+  if (same_owner(old_file, new_file)) return os_ok;
+  int fd = static_cast<int>(to);
+  if (fchown(fd, old_file.st_uid, old_file.st_gid) == 0) return os_ok;
+  // Only root gives a file away; a user may still give it a group of their own.
+  int number = errno;
+  if (old_file.st_gid != new_file.st_gid) fchown(fd, static_cast<uid_t>(-1), old_file.st_gid);
+  return error_from_errno(number);
+}
+
+OsError copy_mode(OsHandle from, OsHandle to) {
+  struct stat old_file, new_file;
+  if (OsError error = status_of(from, to, &old_file, &new_file); error != os_ok) return error;
+  mode_t bits = old_file.st_mode & 07777;
+  // Set-user-ID and set-group-ID would run the sheet as somebody it was never given to.
+  if (!same_owner(old_file, new_file)) bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  return fchmod(static_cast<int>(to), bits) == 0 ? os_ok : error_from_errno(errno);
+}
+
+constexpr const char* access_acl = "system.posix_acl_access";
+char acl_bytes[65536];  // the most an extended attribute holds on Linux
+
+OsError copy_acl(OsHandle from, OsHandle to) {
+  int fd = static_cast<int>(to);
+  ssize_t size = fgetxattr(static_cast<int>(from), access_acl, acl_bytes, sizeof acl_bytes);
+  if (size >= 0) {
+    return fsetxattr(fd, access_acl, acl_bytes, static_cast<size_t>(size), 0) == 0
+               ? os_ok
+               : error_from_errno(errno);
+  }
+  if (errno == ENOTSUP) return os_ok;  // a file system without access control lists
+  if (errno != ENODATA) return error_from_errno(errno);
+  // The old sheet has none. The new one may have taken one from its folder's default list: it
+  // goes, so that the new sheet grants what the old one did and no more.
+  if (fremovexattr(fd, access_acl) == 0 || errno == ENODATA || errno == ENOTSUP) return os_ok;
+  return error_from_errno(errno);
+}
+
 }  // namespace
 
 const OsCalls& native_os() {
-  static constexpr OsCalls calls = {open_read,    create_write, read_bytes, write_bytes,
-                                    close_handle, move,         is_console};
+  static constexpr OsCalls calls = {open_read, create_write, read_bytes, write_bytes, close_handle,
+                                    move,      is_console,   copy_owner, copy_mode,   copy_acl};
   return calls;
 }
 
@@ -184,6 +248,8 @@ OsHandle standard_handle(StandardStream stream) {
 
 void prepare_process() {
   signal(SIGPIPE, SIG_IGN);
+  // Past the file size limit a write then fails (EFBIG) and is reported like a full disk.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void exit_process(uint32_t code) {

@@ -17,11 +17,14 @@ using Handle = void*;
 constexpr Dword generic_read = 0x80000000;
 constexpr Dword generic_write = 0x40000000;
 constexpr Dword no_sharing = 0;
-constexpr Dword create_always = 2;
+constexpr Dword full_sharing = 7;  // read, write and delete
+constexpr Dword query_only = 0;    // no access: asks what the file is
+constexpr Dword create_new = 1;
 constexpr Dword open_existing = 3;
 constexpr Dword normal_attributes = 0x80;
 constexpr Dword directory_attribute = 0x10;
 constexpr Dword invalid_attributes = 0xFFFFFFFF;
+constexpr Dword file_type_disk = 1;
 constexpr Dword file_type_char = 2;
 constexpr Dword std_input_handle = static_cast<Dword>(-10);
 constexpr Dword std_output_handle = static_cast<Dword>(-11);
@@ -97,11 +100,21 @@ OsError open_file(const char* name, Dword access, Dword disposition, OsHandle* h
 }
 
 OsError open_read(const char* name, OsHandle* handle) {
-  return open_file(name, generic_read, open_existing, handle);
+  OsError error = open_file(name, generic_read, open_existing, handle);
+  if (error != os_ok) return error;
+  // Only files on a disk are read: names such as CON or NUL open devices, and a console would
+  // be waited on for ever.
+  if (GetFileType(handle_of(*handle)) != file_type_disk) {
+    CloseHandle(handle_of(*handle));
+    return os_access_denied;
+  }
+  return os_ok;
 }
 
 OsError create_write(const char* name, OsHandle* handle) {
-  return open_file(name, generic_write, create_always, handle);
+  // Only where nothing stands: whatever took the name meanwhile is left as it is (80). The new
+  // file takes its folder's permissions, as every new file does here.
+  return open_file(name, generic_write, create_new, handle);
 }
 
 OsError read_bytes(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
@@ -130,6 +143,17 @@ OsError close_handle(OsHandle handle) {
   return CloseHandle(handle_of(handle)) ? os_ok : last_error();
 }
 
+// 0 when the name is a file on a disk, asked through a handle that neither reads nor writes it
+// and shares it with everybody; 5 for a device; the error of a name that gives no such handle.
+OsError check_disk_file(const char* system_name) {
+  Handle looked_at = CreateFileA(system_name, query_only, full_sharing, nullptr, open_existing,
+                                 normal_attributes, nullptr);
+  if (looked_at == invalid_handle) return last_error();
+  bool on_disk = GetFileType(looked_at) == file_type_disk;
+  CloseHandle(looked_at);
+  return on_disk ? os_ok : os_access_denied;
+}
+
 OsError move(const char* from, const char* to) {
   SystemName system_from, system_to;
   if (!to_system_name(from, &system_from) || !to_system_name(to, &system_to)) {
@@ -138,8 +162,11 @@ OsError move(const char* from, const char* to) {
   // The system would move a folder as well; renaming one to a backup name would leave an empty
   // file where the folder was, so only files are moved.
   Dword attributes = GetFileAttributesA(system_from.text);
-  if (attributes == invalid_attributes) return last_error();
-  if (attributes & directory_attribute) return os_access_denied;
+  if (attributes != invalid_attributes && (attributes & directory_attribute)) {
+    return os_access_denied;
+  }
+  // Nor a device (CON, NUL, a port): it is not a sheet, and it is never renamed.
+  if (OsError error = check_disk_file(system_from.text); error != os_ok) return error;
   // A backup name cut at 255 bytes can be the name itself: that name is taken, by the file. The
   // system calls such a move done, and the new sheet would then be created over the only copy.
   if (std::strcmp(system_from.text, system_to.text) == 0) return os_already_exists;
@@ -149,6 +176,12 @@ OsError move(const char* from, const char* to) {
 
 bool is_console(OsHandle handle) {
   return GetFileType(handle_of(handle)) == file_type_char;
+}
+
+// A new file takes its folder's permissions; the old sheet's owner and access list are not
+// carried over, so these do nothing.
+OsError keep_folder_permissions(OsHandle, OsHandle) {
+  return os_ok;
 }
 
 // The size of the program's image in memory, from its PE header.
@@ -167,8 +200,16 @@ uint32_t image_size() {
 }  // namespace
 
 const OsCalls& native_os() {
-  static constexpr OsCalls calls = {open_read,    create_write, read_bytes, write_bytes,
-                                    close_handle, move,         is_console};
+  static constexpr OsCalls calls = {open_read,
+                                    create_write,
+                                    read_bytes,
+                                    write_bytes,
+                                    close_handle,
+                                    move,
+                                    is_console,
+                                    keep_folder_permissions,
+                                    keep_folder_permissions,
+                                    keep_folder_permissions};
   return calls;
 }
 
