@@ -1459,6 +1459,8 @@ TEST_F(EndToEnd, ASheetThatCannotBeGivenToItsOwnerKeepsTheGroupItMayAndNoSetId) 
   } cases[] = {
       {"root's sheet, which others may write", 04646, {0, 0}, -1, 0646, nobody},
       {"root's sheet of a group the user is in", 04660, {0, users}, users, 0660, {65534, users}},
+      // The user's own group must not gain what the sheet's group had.
+      {"a sheet of a group the user is not in", 0674, {0, users}, -1, 0644, nobody},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1496,7 +1498,8 @@ TEST_F(EndToEnd, ARefusedOwnerTakesTheSetIdBitsWithIt) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(scratch.files(), retitled_files);
   EXPECT_EQ(owner_of(sheet_path), (Owner{0, 0}));
-  EXPECT_EQ(mode_of(sheet_path), 0750u);
+  // Nor may root's group do more than everybody else on the old sheet.
+  EXPECT_EQ(mode_of(sheet_path), 0700u);
   EXPECT_EQ(mode_of(sheet_path + ".bak"), 06750u);
 }
 
@@ -1534,6 +1537,29 @@ TEST_F(EndToEnd, TheOldSheetsAccessListIsKept) {
   EXPECT_EQ(access_list_of(sheet_path), old_list);
   EXPECT_EQ(access_list_of(sheet_path + ".bak"), old_list);
   EXPECT_EQ(mode_of(sheet_path), old_mode);
+}
+
+// The list's group entry is for the file's own group. A user who cannot give the new sheet the
+// old group would hand that entry to their own group: the sheet keeps its mode alone, and its
+// group may do no more than everybody else.
+TEST_F(EndToEnd, AnAccessListIsNotHandedToAnotherGroup) {
+  if (windows_program) GTEST_SKIP() << "a new Windows file takes its folder's permissions";
+  if (geteuid() != 0 || !can_drop_privileges()) GTEST_SKIP() << "needs root, to run as another";
+  Scratch scratch({{"a.cue", sheet}, {"freedb.txt", track_list}});
+  chmod(scratch.path().c_str(), 0777);
+  const std::string sheet_path = scratch.path() + "/a.cue";
+  ASSERT_EQ(chown(sheet_path.c_str(), 0, 100), 0);
+  chmod(sheet_path.c_str(), 0640);
+  if (!set_access_list(sheet_path, "-m u:65534:r,g::rw")) GTEST_SKIP() << no_setfacl;
+  RunOptions options;
+  options.unprivileged = true;
+  ToolRun run = scratch.run_with(tool, {"a.cue"}, options);
+  EXPECT_EQ(run.output, all_ok);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(scratch.files(), retitled_files);
+  EXPECT_EQ(owner_of(sheet_path), nobody);
+  EXPECT_FALSE(access_list_of(sheet_path).has_value());
+  EXPECT_EQ(mode_of(sheet_path), 0600u);
 }
 
 // A folder's default list would give a new file entries the old sheet never had: they go.

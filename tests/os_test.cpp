@@ -212,9 +212,14 @@ TEST_F(Permissions, TheOwnerIsGivenWhereThisProcessMayAndTheSetIdBitsGoWhereItIs
   ASSERT_EQ(chown(old_path_.c_str(), 65534, 65534), 0);
   chmod(old_path_.c_str(), 06750);
   open_both();
-  // The owner not given yet: the mode comes without set-user-ID and set-group-ID.
+  // The owner not given yet: the mode comes without set-user-ID and set-group-ID, and the group
+  // it has may do no more than everybody else.
   EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
-  EXPECT_EQ(mode_of(new_path_), 0750u);
+  EXPECT_EQ(mode_of(new_path_), 0700u);
+  chmod(old_path_.c_str(), 06754);
+  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+  EXPECT_EQ(mode_of(new_path_), 0744u);
+  chmod(old_path_.c_str(), 06750);
   EXPECT_EQ(native_os().copy_owner(old_, new_), os_ok);
   struct stat info;
   ASSERT_EQ(stat(new_path_.c_str(), &info), 0);

@@ -204,14 +204,32 @@ OsError copy_mode(OsHandle from, OsHandle to) {
   mode_t bits = old_file.st_mode & 07777;
   // Set-user-ID and set-group-ID would run the sheet as somebody it was never given to.
   if (!same_owner(old_file, new_file)) bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  // A group the sheet could not be given would gain what the old group had: here it may do no
+  // more than everybody else may.
+  if (old_file.st_gid != new_file.st_gid) {
+    mode_t group = bits & S_IRWXG & ((bits & S_IRWXO) << 3);
+    bits = (bits & ~static_cast<mode_t>(S_IRWXG)) | group;
+  }
   return fchmod(static_cast<int>(to), bits) == 0 ? os_ok : error_from_errno(errno);
 }
 
 constexpr const char* access_acl = "system.posix_acl_access";
 char acl_bytes[65536];  // the most an extended attribute holds on Linux
 
+// Takes away an access list the new file may have taken from its folder's default list, so that
+// its mode alone says who may use it.
+OsError remove_acl(int fd) {
+  if (fremovexattr(fd, access_acl) == 0 || errno == ENODATA || errno == ENOTSUP) return os_ok;
+  return error_from_errno(errno);
+}
+
 OsError copy_acl(OsHandle from, OsHandle to) {
   int fd = static_cast<int>(to);
+  // The list's group entry is for the file's own group: under another group it would give that
+  // group what the old one had. Such a sheet keeps its mode alone.
+  struct stat old_file, new_file;
+  if (OsError error = status_of(from, to, &old_file, &new_file); error != os_ok) return error;
+  if (old_file.st_gid != new_file.st_gid) return remove_acl(fd);
   ssize_t size = fgetxattr(static_cast<int>(from), access_acl, acl_bytes, sizeof acl_bytes);
   if (size >= 0) {
     return fsetxattr(fd, access_acl, acl_bytes, static_cast<size_t>(size), 0) == 0
@@ -220,10 +238,8 @@ OsError copy_acl(OsHandle from, OsHandle to) {
   }
   if (errno == ENOTSUP) return os_ok;  // a file system without access control lists
   if (errno != ENODATA) return error_from_errno(errno);
-  // The old sheet has none. The new one may have taken one from its folder's default list: it
-  // goes, so that the new sheet grants what the old one did and no more.
-  if (fremovexattr(fd, access_acl) == 0 || errno == ENODATA || errno == ENOTSUP) return os_ok;
-  return error_from_errno(errno);
+  // The old sheet has none: the new one grants what the old one did and no more.
+  return remove_acl(fd);
 }
 
 }  // namespace
