@@ -46,17 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> pieces(split.items, split.items + split.count);
   fuzz::require(pieces == plain_split(text), "the pieces follow the quoting rules");
 
-  if (split.count == 0) return 0;
-  ArgumentList after_program{split.count - 1, split.items + 1};
-  set_arguments("module", after_program);
-  fuzz::require(argument_count() == split.count - 1, "the program name is not an argument");
-  fuzz::require(std::string(text_of(argument(0))) == "module", "argument 0 is the module");
-  for (int i = 1; i <= argument_count(); ++i) {
-    // A ShortLine cannot hold more than 255 bytes; what matters is that it holds the right ones.
-    fuzz::require(std::string(text_of(argument(i))) == pieces[i].substr(0, 255),
-                  "an argument is its piece cut to 255 bytes");
-  }
-  fuzz::require(argument(argument_count() + 1).length == 0 && argument(-1).length == 0,
-                "outside the list an empty line");
+  // The run gets the pieces after the program name as typed, in place.
+  ArgumentList arguments = without_program_name(split);
+  fuzz::require(arguments.count == (split.count > 0 ? split.count - 1 : 0),
+                "the program name is not an argument");
+  fuzz::require(arguments.count == 0 || arguments.items == split.items + 1,
+                "the arguments are the pieces after the program name");
   return 0;
 }

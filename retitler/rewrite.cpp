@@ -1,7 +1,8 @@
 #include "retitler/rewrite.h"
 
-#include <cstring>
 #include <string_view>
+
+#include "textio/runtime_error.h"
 
 namespace {
 
@@ -14,20 +15,11 @@ bool is_blank(char byte) {
   return byte == space || byte == tab;
 }
 
-// The 0-based position of the first byte at or after `from` that is not blank, or the line's
-// length. Lines start with a few blanks at most, so they are looked at one by one.
-int non_blank_from(const ShortLine& line, int from) {
-  int at = from;
-  while (at < line.length && is_blank(line.bytes[at]))
-    ++at;
-  return at;
-}
-
-// Whether the first non-blank bytes at or after `from` are `first`, then `second` unless 0.
-bool starts_with(const ShortLine& line, int from, char first, char second = 0) {
-  int at = non_blank_from(line, from);
-  if (at >= line.length || line.bytes[at] != first) return false;
-  return second == 0 || (at + 1 < line.length && line.bytes[at + 1] == second);
+// Whether the first non-blank bytes are `first`, then `second` unless 0.
+bool starts_with(const ShortLine& line, char first, char second = 0) {
+  int position = first_non_blank(line);
+  if (position == 0 || line.bytes[position - 1] != first) return false;
+  return second == 0 || (position < line.length && line.bytes[position] == second);
 }
 
 // A part of a line, 0-based from `from` up to, not including, `to`.
@@ -39,17 +31,6 @@ struct Span {
 
 std::string_view text_in(const ShortLine& line, Span span) {
   return std::string_view(line.bytes + span.from, static_cast<size_t>(span.length()));
-}
-
-ShortLine slice(const ShortLine& line, Span span) {
-  return short_line(text_in(line, span));
-}
-
-// Where title_prefix and track_title find their text; the rewrite uses the places themselves,
-// so that a TITLE line is built once, without copies of its parts.
-Span prefix_span(const ShortLine& line) {
-  int quote = find_byte<double_quote>(line, 0);
-  return quote < line.length ? Span{0, quote + 1} : Span{};
 }
 
 // A field of a track-list line: from `from` up to the next tab or the line's end.
@@ -107,14 +88,6 @@ Span title_span(const ShortLine& track_line) {
   return title;
 }
 
-ShortLine joined_title_line(const ShortLine& cue_line, Span prefix, const ShortLine& track_line,
-                            Span title) {
-  ShortLine line = slice(cue_line, prefix);
-  append(line, text_in(track_line, title));
-  append(line, double_quote);
-  return line;
-}
-
 ShortLine read_guarded(LineFile& file) {
   ShortLine line = read_line(file);
   guard_io();
@@ -126,12 +99,11 @@ void write_guarded(LineFile& file, const ShortLine& line) {
   guard_io();
 }
 
-// A byte order mark at the start of the track list is never part of a title.
-void drop_byte_order_mark(ShortLine& line) {
-  int mark = text_start(line);
-  if (mark == 0) return;
-  line.length = static_cast<uint8_t>(line.length - mark);
-  std::memmove(line.bytes, line.bytes + mark, line.length);
+// The line without a UTF-8 byte order mark it may start with. Only a file's first line can
+// carry one.
+ShortLine past_byte_order_mark(const ShortLine& line) {
+  if (!text_of(line).starts_with(byte_order_mark)) return line;
+  return short_line(text_of(line).substr(byte_order_mark.size()));
 }
 
 bool at_end_guarded(LineFile& file) {
@@ -143,51 +115,41 @@ bool at_end_guarded(LineFile& file) {
 }  // namespace
 
 int first_non_blank(const ShortLine& line) {
-  int at = non_blank_from(line, 0);
+  // Lines start with a few blanks at most, so they are looked at one by one.
+  int at = 0;
+  while (at < line.length && is_blank(line.bytes[at]))
+    ++at;
   return at < line.length ? at + 1 : 0;
 }
 
-int text_start(const ShortLine& first_line) {
-  return text_of(first_line).starts_with(byte_order_mark) ? static_cast<int>(byte_order_mark.size())
-                                                          : 0;
-}
-
-bool is_file_line(const ShortLine& line, int from) {
-  return starts_with(line, from, 'F');
+bool is_file_line(const ShortLine& line) {
+  return starts_with(line, 'F');
 }
 
 bool is_track_line(const ShortLine& line) {
-  return starts_with(line, 0, 'T', 'R');
+  return starts_with(line, 'T', 'R');
 }
 
 bool is_title_line(const ShortLine& line) {
-  return starts_with(line, 0, 'T', 'I');
+  return starts_with(line, 'T', 'I');
 }
 
 ShortLine title_prefix(const ShortLine& line) {
-  return slice(line, prefix_span(line));
+  int quote = find_byte<double_quote>(line, 0);
+  return quote < line.length ? short_line(text_of(line).substr(0, quote + 1)) : ShortLine{};
 }
 
 ShortLine track_title(const ShortLine& track_line) {
-  return slice(track_line, title_span(track_line));
+  return short_line(text_in(track_line, title_span(track_line)));
 }
 
 ShortLine rebuild_title_line(const ShortLine& cue_line, const ShortLine& track_line) {
-  return joined_title_line(cue_line, prefix_span(cue_line), track_line, title_span(track_line));
-}
-
-void retitle(ShortLine& line, const ShortLine& track_line) {
-  Span prefix = prefix_span(line);
-  Span title = title_span(track_line);
-  if (prefix.length() == 0 || title.length() == 0) return;
-  line.length = static_cast<uint8_t>(prefix.to);  // the prefix is where it stands already
-  append(line, text_in(track_line, title));
+  ShortLine line = title_prefix(cue_line);
+  ShortLine title = track_title(track_line);
+  // Without a quote to keep or a title to put behind it, the line stays as it was.
+  if (line.length == 0 || title.length == 0) return cue_line;
+  append(line, title);
   append(line, double_quote);
-}
-
-ShortLine retitled_line(const ShortLine& cue_line, const ShortLine& track_line) {
-  ShortLine line = cue_line;
-  retitle(line, track_line);
   return line;
 }
 
@@ -199,7 +161,7 @@ void copy_header(LineFile& backup, LineFile& new_sheet) {
     ShortLine line = read_guarded(backup);
     write_guarded(new_sheet, line);
     // A byte order mark before the sheet's first line is copied, and passed over by the test.
-    if (is_file_line(line, first_line ? text_start(line) : 0)) return;
+    if (is_file_line(first_line ? past_byte_order_mark(line) : line)) return;
     first_line = false;
   }
 }
@@ -217,9 +179,10 @@ void rewrite_tracks(LineFile& backup, LineFile& new_sheet, LineFile& track_list)
       // Every TITLE line takes one track-list line, used or not, so the titles after it stay
       // in step.
       ShortLine track_line = read_guarded(track_list);
-      if (first_track_line) drop_byte_order_mark(track_line);
+      // A byte order mark at the start of the track list is never part of a title.
+      if (first_track_line) track_line = past_byte_order_mark(track_line);
       first_track_line = false;
-      retitle(line, track_line);
+      line = rebuild_title_line(line, track_line);
     }
     write_guarded(new_sheet, line);
   }

@@ -5,6 +5,7 @@
 #include "retitler/messages.h"
 #include "retitler/rewrite.h"
 #include "textio/line_file.h"
+#include "textio/runtime_error.h"
 
 namespace {
 
@@ -16,9 +17,6 @@ void say(std::string_view message) {
   write_line(standard_output(), short_line(message));
   guard_io();
 }
-
-// Windows' "the data is invalid".
-constexpr IoCode io_invalid_data = 13;
 
 // Whether the file's next bytes are a UTF-16 byte order mark (FF FE or FE FF). A failed read
 // stops the run.
@@ -47,7 +45,6 @@ void refuse_utf16(const ShortLine& sheet_name) {
 
 // A name is refused, before anything is touched, when its backup name would not fit in the 255
 // bytes a file name may have: cut, it would name another file.
-constexpr IoCode io_name_too_long = 206;
 constexpr size_t longest_sheet_name = ShortLine::capacity - messages::backup_suffix.size();
 
 void refuse_a_name_too_long(const char* name) {

@@ -85,18 +85,4 @@ TEST(SplitCommandLine, TheProgramNameIsDroppedFromTheArguments) {
   }
 }
 
-TEST(Arguments, ComeCutTo255AndOutOfRangeEmpty) {
-  const std::string long_name(300, 'n');
-  const char* items[] = {"a.cue", long_name.c_str()};
-  set_arguments("/usr/bin/brenvik", {2, items});
-  EXPECT_EQ(argument_count(), 2);
-  EXPECT_EQ(text_of(argument(0)), "/usr/bin/brenvik");
-  EXPECT_EQ(text_of(argument(1)), "a.cue");
-  EXPECT_EQ(text_of(argument(2)), std::string(255, 'n'));
-  EXPECT_EQ(argument(3).length, 0);
-  EXPECT_EQ(argument(-1).length, 0);
-  set_arguments("", {});
-  EXPECT_EQ(argument_count(), 0);
-}
-
 }  // namespace

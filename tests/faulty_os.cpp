@@ -35,8 +35,7 @@ void note(OsCallKind kind, const std::string& what) {
 std::string name_of(OsHandle handle) {
   auto known = handle_names.find(handle);
   if (known != handle_names.end()) return known->second;
-  if (handle == standard_handle(StandardStream::output)) return "<stdout>";
-  if (handle == standard_handle(StandardStream::error)) return "<stderr>";
+  if (handle == standard_output_handle()) return "<stdout>";
   return "<handle " + std::to_string(handle) + ">";
 }
 

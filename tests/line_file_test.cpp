@@ -249,9 +249,7 @@ TEST_F(LineFileTest, WrittenLinesEndInCrLfAndReachTheFileInFullBuffers) {
   bind_name(file, short_line("out"));
   create_output(file);
   write_line(file, short_line("one"));
-  write_text(file, short_line("tw"));
-  write_text(file, short_line("o"));
-  end_line(file);
+  write_line(file, short_line("two"));
   EXPECT_EQ(memory.writes, 0);  // nothing leaves before the buffer is full or the file closes
   const ShortLine long_line = short_line(std::string(255, 'z'));
   write_line(file, long_line);
@@ -464,8 +462,20 @@ TEST(IoCodeTranslation, FollowsTheTable) {
   const struct {
     OsError error;
     IoCode code;
-  } cases[] = {{2, 2},  {3, 3},   {5, 5},     {18, 18},   {19, 150}, {25, 156}, {31, 162},
-               {32, 5}, {33, 33}, {109, 109}, {112, 112}, {145, 5},  {183, 5},  {206, 206}};
+  } cases[] = {{os_file_not_found, 2},
+               {os_path_not_found, 3},
+               {os_access_denied, 5},
+               {18, 18},
+               {os_write_protect, 150},
+               {25, 156},
+               {os_gen_failure, 162},
+               {os_sharing_violation, 5},
+               {33, 33},
+               {os_broken_pipe, 109},
+               {os_disk_full, 112},
+               {os_dir_not_empty, 5},
+               {os_already_exists, 5},
+               {os_filename_too_long, 206}};
   for (const auto& c : cases)
     EXPECT_EQ(io_code_from_os_error(c.error), c.code) << c.error;
 }

@@ -45,7 +45,7 @@ OsError read(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
   ++memory->reads;
   OpenFile* file = file_of(handle);
   *got = 0;
-  if (file == nullptr || file->writing) return 6;
+  if (file == nullptr || file->writing) return os_invalid_handle;
   const std::string& bytes = memory->files[file->name];
   size_t count = std::min<size_t>(size, bytes.size() - file->position);
   if (memory->read_limit != 0) count = std::min<size_t>(count, memory->read_limit);
@@ -59,7 +59,7 @@ OsError write(OsHandle handle, const char* bytes, uint32_t size, uint32_t* writt
   ++memory->writes;
   OpenFile* file = file_of(handle);
   *written = 0;
-  if (file == nullptr || !file->writing) return 6;
+  if (file == nullptr || !file->writing) return os_invalid_handle;
   uint32_t count = size;
   if (memory->write_limit != 0) count = std::min(size, memory->write_limit - bytes_written);
   memory->files[file->name].append(bytes, count);
@@ -70,7 +70,7 @@ OsError write(OsHandle handle, const char* bytes, uint32_t size, uint32_t* writt
 
 OsError close(OsHandle handle) {
   OpenFile* file = file_of(handle);
-  if (file == nullptr) return 6;
+  if (file == nullptr) return os_invalid_handle;
   file->name.clear();
   return os_ok;
 }

@@ -18,6 +18,8 @@ ShortLine line(const std::string& bytes) {
   return short_line(bytes);
 }
 
+const std::string utf8_mark = "\xEF\xBB\xBF";
+
 TEST(FirstNonBlank, CountsSpacesAndTabs) {
   const struct {
     std::string line;
@@ -63,31 +65,6 @@ TEST(LineTests, FileTrackAndTitleLines) {
     EXPECT_EQ(is_track_line(line(c.line)), c.track) << c.line;
     EXPECT_EQ(is_title_line(line(c.line)), c.title) << c.line;
   }
-}
-
-const std::string utf8_mark = "\xEF\xBB\xBF";
-
-TEST(LineTests, ASheetsFirstLineIsTestedPastAUtf8ByteOrderMark) {
-  const struct {
-    std::string line;
-    int start;
-    bool file;
-  } cases[] = {
-      {utf8_mark + "FILE \"a.wav\" WAVE", 3, true},
-      {utf8_mark + " \tFILE x", 3, true},
-      {utf8_mark + "REM x", 3, false},
-      {utf8_mark, 3, false},
-      {utf8_mark.substr(0, 2) + "FILE x", 0, false},  // not the whole mark
-      {utf8_mark.substr(1) + "FILE x", 0, false},
-      {" " + utf8_mark + "FILE x", 0, false},          // the mark is only the very first bytes
-      {"\xFF\xFE" + std::string("FILE x"), 0, false},  // nor is a UTF-16 one
-      {"FILE x", 0, true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(text_start(line(c.line)), c.start) << c.line;
-    EXPECT_EQ(is_file_line(line(c.line), text_start(line(c.line))), c.file) << c.line;
-  }
-  EXPECT_FALSE(is_file_line(line(utf8_mark + "FILE x")));  // only on the first line
 }
 
 TEST(TitlePrefix, RunsToTheFirstQuote) {
@@ -183,13 +160,13 @@ TEST(RebuildTitleLine, TakesTheTitleOfAPageOrderLine) {
             "\tTITLE \"Morning Song\"");
 }
 
-TEST(RetitledLine, KeepsLinesThatCannotBeRebuilt) {
-  EXPECT_EQ(text(retitled_line(line("    TITLE Track 01"), line("1.\tNew\t1:00"))),
+TEST(RebuildTitleLine, KeepsLinesThatCannotBeRebuilt) {
+  EXPECT_EQ(text(rebuild_title_line(line("    TITLE Track 01"), line("1.\tNew\t1:00"))),
             "    TITLE Track 01");
-  EXPECT_EQ(text(retitled_line(line("    TITLE \"Old\""), line(""))), "    TITLE \"Old\"");
-  EXPECT_EQ(text(retitled_line(line("    TITLE \"Old\""), line("1.\t\t1:00"))),
+  EXPECT_EQ(text(rebuild_title_line(line("    TITLE \"Old\""), line(""))), "    TITLE \"Old\"");
+  EXPECT_EQ(text(rebuild_title_line(line("    TITLE \"Old\""), line("1.\t\t1:00"))),
             "    TITLE \"Old\"");
-  EXPECT_EQ(text(retitled_line(line("    TITLE \"Old\""), line("1.\tNew\t1:00"))),
+  EXPECT_EQ(text(rebuild_title_line(line("    TITLE \"Old\""), line("1.\tNew\t1:00"))),
             "    TITLE \"New\"");
 }
 
@@ -329,6 +306,36 @@ const RewriteCase rewrite_cases[] = {
 };
 
 class RewriteCases : public testing::TestWithParam<RewriteCase> {};
+
+// The header stage tests the sheet's first line past a UTF-8 byte order mark, and only the first
+// line: the track TITLE after it is retitled exactly when the first line counts as the FILE line.
+TEST(HeaderStage, TestsTheSheetsFirstLinePastAUtf8ByteOrderMark) {
+  const struct {
+    std::string first_line;
+    bool file;
+  } cases[] = {
+      {utf8_mark + "FILE \"a.wav\" WAVE", true},
+      {utf8_mark + " \tFILE x", true},
+      {utf8_mark + "REM x", false},
+      {utf8_mark, false},
+      {utf8_mark.substr(0, 2) + "FILE x", false},  // not the whole mark
+      {utf8_mark.substr(1) + "FILE x", false},
+      {" " + utf8_mark + "FILE x", false},          // the mark is only the very first bytes
+      {"\xFF\xFE" + std::string("FILE x"), false},  // nor is a UTF-16 one
+      {"FILE x", true},
+  };
+  const std::string tracks = "TRACK 01 AUDIO\r\nTITLE \"Old\"\r\n";
+  const std::string list = "1.\tNew\t1:00\r\n";
+  for (const auto& c : cases) {
+    const std::string retitled = c.first_line + "\r\nTRACK 01 AUDIO\r\nTITLE \"New\"\r\n";
+    const std::string kept = c.first_line + "\r\n" + tracks;
+    EXPECT_EQ(rewritten(c.first_line + "\r\n" + tracks, list), c.file ? retitled : kept)
+        << c.first_line;
+  }
+  // A mark on a later line is text.
+  const std::string late_mark = "REM x\r\n" + utf8_mark + "FILE x\r\n" + tracks;
+  EXPECT_EQ(rewritten(late_mark, list), late_mark);
+}
 
 TEST_P(RewriteCases, GiveTheNewSheet) {
   EXPECT_EQ(rewritten(GetParam().sheet, GetParam().track_list), GetParam().expected);

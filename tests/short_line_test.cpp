@@ -40,38 +40,26 @@ TEST(ShortLine, AppendKeepsTheFirst255Bytes) {
   }
 }
 
-// The plain definitions the block-at-a-time searches must agree with.
+// The plain definition the block-at-a-time search must agree with.
 int reference_find(const std::string& bytes, int from, char byte) {
   size_t found = bytes.find(byte, static_cast<size_t>(from));
-  return found == std::string::npos ? static_cast<int>(bytes.size()) : static_cast<int>(found);
-}
-
-int reference_skip(const std::string& bytes, int from, char byte) {
-  size_t found = bytes.find_first_not_of(byte, static_cast<size_t>(from));
   return found == std::string::npos ? static_cast<int>(bytes.size()) : static_cast<int>(found);
 }
 
 // Every line length around the sixteen-byte blocks, the wanted byte in every place or nowhere,
 // and every starting place: lines of sixteen bytes or more end in a block that overlaps the one
 // before it, so a hit there must be neither missed nor found before `from`.
-TEST(ShortLineSearch, FindAndSkipAgreeWithTheDefinitionsEverywhere) {
+TEST(ShortLineSearch, FindAgreesWithTheDefinitionEverywhere) {
   for (int length : {0, 1, 2, 15, 16, 17, 20, 31, 32, 33, 47, 48, 49, 100, 254, 255}) {
     for (int at = -1; at < length; ++at) {
       std::string found_in(static_cast<size_t>(length), 'x');
-      std::string blanks(static_cast<size_t>(length), ' ');
-      if (at >= 0) {
-        found_in[static_cast<size_t>(at)] = '\t';
-        blanks[static_cast<size_t>(at)] = 'T';
-      }
+      if (at >= 0) found_in[static_cast<size_t>(at)] = '\t';
       if (length > 3)
         found_in[static_cast<size_t>(length / 3)] = '\t';  // a second one, earlier or later
       ShortLine tabs = short_line(found_in);
-      ShortLine indent = short_line(blanks);
       for (int from = 0; from <= length; ++from) {
         ASSERT_EQ(find_byte<'\t'>(tabs, from), reference_find(found_in, from, '\t'))
             << "length " << length << ", tab at " << at << ", from " << from;
-        ASSERT_EQ(skip_byte<' '>(indent, from), reference_skip(blanks, from, ' '))
-            << "length " << length << ", other byte at " << at << ", from " << from;
       }
     }
   }

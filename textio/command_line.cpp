@@ -1,6 +1,6 @@
 #include "textio/command_line.h"
 
-#include <cstring>
+#include <cstddef>
 
 namespace {
 
@@ -9,13 +9,6 @@ constexpr size_t split_room = 65536;
 constexpr int most_pieces = 32768;
 char split_bytes[split_room];
 const char* split_pieces[most_pieces];
-
-const char* module_file_name_text = "";
-ArgumentList process_arguments;
-
-ShortLine line_of(const char* text) {
-  return short_line({text, std::strlen(text)});
-}
 
 }  // namespace
 
@@ -49,19 +42,4 @@ ArgumentList split_command_line(const char* text) {
 ArgumentList without_program_name(ArgumentList pieces) {
   if (pieces.count <= 1) return {};
   return {pieces.count - 1, pieces.items + 1};
-}
-
-void set_arguments(const char* module_name, ArgumentList command_arguments) {
-  module_file_name_text = module_name;
-  process_arguments = command_arguments;
-}
-
-int argument_count() {
-  return process_arguments.count;
-}
-
-ShortLine argument(int index) {
-  if (index == 0) return line_of(module_file_name_text);
-  if (index < 0 || index > process_arguments.count) return ShortLine{};
-  return line_of(process_arguments.items[index - 1]);
 }

@@ -1,8 +1,6 @@
 #pragma once
-// The process's arguments: argument 0 is the program's own module file name, 1 to n come from
-// the command line.
-
-#include "textio/short_line.h"
+// The process's arguments after the program name, and the splitting of a command-line string
+// into them where the system hands a process one string (Windows).
 
 // Zero-terminated byte strings, in order.
 struct ArgumentList {
@@ -17,9 +15,3 @@ struct ArgumentList {
 ArgumentList split_command_line(const char* text);
 // The pieces after the first (the program name as typed); none when there are none.
 ArgumentList without_program_name(ArgumentList pieces);
-
-// Sets the list once at process start: the module file name and arguments 1 to n.
-void set_arguments(const char* module_name, ArgumentList command_arguments);
-int argument_count();
-// Argument i cut to 255 bytes; outside 0 to argument_count() an empty line.
-ShortLine argument(int index);

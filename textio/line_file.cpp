@@ -117,9 +117,10 @@ void bind_name(LineFile& file, const ShortLine& name) {
   file.end = 0;
 }
 
-void bind_standard(LineFile& file, StandardStream stream, FileState state) {
+void bind_standard_output() {
+  LineFile& file = standard_output_file;
   bind_name(file, ShortLine{});
-  open_as(file, state, standard_handle(stream));
+  open_as(file, FileState::output, standard_output_handle());
   file.is_standard = true;
 }
 
@@ -183,16 +184,6 @@ int peek_bytes(LineFile& file, char* bytes, int count) {
 bool line_file_detail::at_end_of_window(LineFile& file) {
   if (io_code_pending() || !check_readable(file)) return true;
   return !fill_window(file) || file.buffer[file.position] == end_of_file_mark;
-}
-
-void write_text(LineFile& file, const ShortLine& text) {
-  if (ready_to_write(file)) put_bytes(file, text.bytes, text.length);
-}
-
-void end_line(LineFile& file) {
-  if (!ready_to_write(file)) return;
-  put_bytes(file, terminator, sizeof terminator);
-  if (!io_code_pending() && file.is_console) write_out(file);
 }
 
 void line_file_detail::write_line_through(LineFile& file, const ShortLine& text) {

@@ -27,8 +27,8 @@ struct LineFile {
 };
 
 void bind_name(LineFile& file, const ShortLine& name);
-// Binds one of the process's standard handles, already open in `state`.
-void bind_standard(LineFile& file, StandardStream stream, FileState state);
+// Binds standard_output() to the process's standard output, already open.
+void bind_standard_output();
 void open_input(LineFile& file);
 void create_output(LineFile& file);
 void rename_closed(LineFile& file, const ShortLine& new_name);
@@ -49,8 +49,6 @@ inline bool at_end(LineFile& file);
 int peek_bytes(LineFile& file, char* bytes, int count);
 inline constexpr int peek_limit = 16;
 
-void write_text(LineFile& file, const ShortLine& text);
-void end_line(LineFile& file);
 // Writes `text` and a CR LF. Defined below: its usual case is inline.
 inline void write_line(LineFile& file, const ShortLine& text);
 // Hands an output file's buffered bytes to the operating system.

@@ -2,23 +2,13 @@
 // The seam between the text files and the operating system. File calls go through a table of
 // plain functions, so tests can put a side of their own in front of the real one (failing a
 // chosen call, handing reads back in odd chunks, keeping files in memory). Every call answers
-// with an operating-system error number, 0 for success. Numbers are those of Windows on every
-// platform: the POSIX side translates errno into them, so the I/O codes come out the same.
+// with an operating-system error number (windows_errors.h), 0 for success.
 
 #include <cstdint>
 
-using OsError = uint32_t;
-using OsHandle = intptr_t;
+#include "textio/windows_errors.h"
 
-inline constexpr OsError os_ok = 0;
-inline constexpr OsError os_file_not_found = 2;
-inline constexpr OsError os_path_not_found = 3;
-inline constexpr OsError os_access_denied = 5;
-inline constexpr OsError os_file_exists = 80;
-inline constexpr OsError os_gen_failure = 31;
-inline constexpr OsError os_broken_pipe = 109;
-inline constexpr OsError os_disk_full = 112;
-inline constexpr OsError os_already_exists = 183;
+using OsHandle = intptr_t;
 
 struct OsCalls {
   // Opens an existing regular file for reading only; anything else (a folder, a device, a
@@ -53,14 +43,11 @@ const OsCalls& native_os();
 void use_os(const OsCalls* calls);
 
 // Process services, never replaced.
-enum class StandardStream { input, output, error };
-OsHandle standard_handle(StandardStream stream);
+OsHandle standard_output_handle();
 // Once at process start (the POSIX side stops a closed pipe and the file size limit from killing
 // the process, so that a failed write is reported like any other).
 void prepare_process();
 [[noreturn]] void exit_process(uint32_t code);
-// The program's own module file name, zero-terminated, cut to fit `size`.
-void module_file_name(char* name, uint32_t size);
 // The command line as the one string the system hands a process (Windows), program name first;
 // nullptr where the process gets an argument vector already split (POSIX).
 const char* command_line_string();

@@ -50,20 +50,20 @@ OsError error_from_errno(int number, const char* name = nullptr) {
       return os_access_denied;
     case EMFILE:
     case ENFILE:
-      return 4;  // too many open files
+      return os_too_many_open_files;
     case EBADF:
-      return 6;  // invalid handle
+      return os_invalid_handle;
     case ENOMEM:
-      return 8;  // not enough memory
+      return os_not_enough_memory;
     case EXDEV:
-      return 17;  // not the same device
+      return os_not_same_device;
     case EROFS:
-      return 19;  // write protected
+      return os_write_protect;
     case EBUSY:
     case ETXTBSY:
-      return 32;  // in use by another process
+      return os_sharing_violation;  // in use by another process
     case EINVAL:
-      return 87;  // invalid parameter
+      return os_invalid_parameter;
     case EPIPE:
       return os_broken_pipe;
     case ENOSPC:
@@ -71,13 +71,13 @@ OsError error_from_errno(int number, const char* name = nullptr) {
     case EFBIG:  // past the process's file size limit: no more room, as far as the run can tell
       return os_disk_full;
     case ENOTEMPTY:
-      return 145;
+      return os_dir_not_empty;
     case EEXIST:
       return os_already_exists;
     case ENAMETOOLONG:
-      return 206;  // file name too long
+      return os_filename_too_long;
     case ENOTSUP:
-      return 50;  // not supported
+      return os_not_supported;
     default:
       return os_gen_failure;
   }
@@ -250,16 +250,8 @@ const OsCalls& native_os() {
   return calls;
 }
 
-OsHandle standard_handle(StandardStream stream) {
-  switch (stream) {
-    case StandardStream::input:
-      return STDIN_FILENO;
-    case StandardStream::output:
-      return STDOUT_FILENO;
-    case StandardStream::error:
-      break;
-  }
-  return STDERR_FILENO;
+OsHandle standard_output_handle() {
+  return STDOUT_FILENO;
 }
 
 void prepare_process() {
@@ -270,12 +262,6 @@ void prepare_process() {
 
 void exit_process(uint32_t code) {
   _exit(static_cast<int>(code));
-}
-
-void module_file_name(char* name, uint32_t size) {
-  if (size == 0) return;
-  ssize_t length = readlink("/proc/self/exe", name, size - 1);
-  name[length > 0 ? length : 0] = 0;
 }
 
 const char* command_line_string() {

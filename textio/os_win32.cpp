@@ -26,12 +26,9 @@ constexpr Dword directory_attribute = 0x10;
 constexpr Dword invalid_attributes = 0xFFFFFFFF;
 constexpr Dword file_type_disk = 1;
 constexpr Dword file_type_char = 2;
-constexpr Dword std_input_handle = static_cast<Dword>(-10);
 constexpr Dword std_output_handle = static_cast<Dword>(-11);
-constexpr Dword std_error_handle = static_cast<Dword>(-12);
 constexpr Dword fail_critical_errors = 0x0001;
 constexpr Dword no_open_file_error_box = 0x8000;
-constexpr OsError filename_too_long = 206;
 const Handle invalid_handle = reinterpret_cast<Handle>(static_cast<intptr_t>(-1));
 
 }  // namespace
@@ -53,7 +50,6 @@ BRENVIK_WINAPI Dword GetFileAttributesA(const char* name);
 BRENVIK_WINAPI Handle GetStdHandle(Dword which);
 BRENVIK_WINAPI Dword GetFileType(Handle file);
 BRENVIK_WINAPI char* GetCommandLineA();
-BRENVIK_WINAPI Dword GetModuleFileNameA(Handle module, char* name, Dword size);
 BRENVIK_WINAPI Dword GetLastError();
 BRENVIK_WINAPI unsigned SetErrorMode(unsigned mode);
 [[noreturn]] BRENVIK_WINAPI void ExitProcess(unsigned code);
@@ -90,7 +86,7 @@ OsError last_error() {
 
 OsError open_file(const char* name, Dword access, Dword disposition, OsHandle* handle) {
   SystemName system_name;
-  if (!to_system_name(name, &system_name)) return filename_too_long;
+  if (!to_system_name(name, &system_name)) return os_filename_too_long;
   // A folder does not open without the backup flag, so it is refused with 5 here, as wanted.
   Handle opened = CreateFileA(system_name.text, access, no_sharing, nullptr, disposition,
                               normal_attributes, nullptr);
@@ -157,7 +153,7 @@ OsError check_disk_file(const char* system_name) {
 OsError move(const char* from, const char* to) {
   SystemName system_from, system_to;
   if (!to_system_name(from, &system_from) || !to_system_name(to, &system_to)) {
-    return filename_too_long;
+    return os_filename_too_long;
   }
   // The system would move a folder as well; renaming one to a backup name would leave an empty
   // file where the folder was, so only files are moved.
@@ -213,19 +209,8 @@ const OsCalls& native_os() {
   return calls;
 }
 
-OsHandle standard_handle(StandardStream stream) {
-  Dword which = std_error_handle;
-  switch (stream) {
-    case StandardStream::input:
-      which = std_input_handle;
-      break;
-    case StandardStream::output:
-      which = std_output_handle;
-      break;
-    case StandardStream::error:
-      break;
-  }
-  return reinterpret_cast<OsHandle>(GetStdHandle(which));
+OsHandle standard_output_handle() {
+  return reinterpret_cast<OsHandle>(GetStdHandle(std_output_handle));
 }
 
 void prepare_process() {
@@ -236,13 +221,6 @@ void prepare_process() {
 
 void exit_process(uint32_t code) {
   ExitProcess(code);
-}
-
-void module_file_name(char* name, uint32_t size) {
-  if (size == 0) return;
-  Dword length = GetModuleFileNameA(nullptr, name, size);
-  // A name cut to fit comes back without its zero on older systems.
-  name[length < size ? length : size - 1] = 0;
 }
 
 const char* command_line_string() {

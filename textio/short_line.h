@@ -73,50 +73,35 @@ inline ShortLine short_line(std::string_view text) {
 namespace short_line_search {
 
 #if defined(__SSE2__)
-// One bit for each of the sixteen bytes at `from` that is `byte` (or, with `equal` false, is
-// not).
-template <char byte, bool equal>
+// One bit for each of the sixteen bytes at `from` that is `byte`.
+template <char byte>
 inline unsigned marked(const char* from) {
   __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  unsigned bits =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(byte))));
-  return equal ? bits : bits ^ 0xFFFF;
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(byte))));
 }
 #endif
-
-// The first position at or after `from` (at most the line's length) whose byte is `byte` (or,
-// with `equal` false, is not), or the line's length. A line of sixteen bytes or more is looked at
-// sixteen bytes at a time, its own bytes only: its last block is its last sixteen bytes, less
-// those already looked at.
-template <char byte, bool equal>
-[[gnu::always_inline]] inline int first_position(const ShortLine& line, int from) {
-  int at = from;
-#if defined(__SSE2__)
-  if (line.length >= 16) {
-    for (; at + 16 <= line.length; at += 16) {
-      if (unsigned bits = marked<byte, equal>(line.bytes + at)) return at + std::countr_zero(bits);
-    }
-    if (at == line.length) return at;
-    int last = line.length - 16;
-    unsigned bits = marked<byte, equal>(line.bytes + last) >> (at - last);
-    return bits != 0 ? at + std::countr_zero(bits) : line.length;
-  }
-#endif
-  while (at < line.length && (line.bytes[at] == byte) != equal)
-    ++at;
-  return at;
-}
 
 }  // namespace short_line_search
 
 // The position (0-based) of the first `byte` at or after `from`, or the line's length.
+// A line of sixteen bytes or more is looked at sixteen bytes at a time, its own bytes only: its
+// last block is its last sixteen bytes, less those already looked at.
 template <char byte>
 [[gnu::always_inline]] inline int find_byte(const ShortLine& line, int from) {
-  return short_line_search::first_position<byte, true>(line, from);
-}
-
-// The position of the first byte at or after `from` that is not `byte`, or the line's length.
-template <char byte>
-[[gnu::always_inline]] inline int skip_byte(const ShortLine& line, int from) {
-  return short_line_search::first_position<byte, false>(line, from);
+  int at = from;
+#if defined(__SSE2__)
+  using short_line_search::marked;
+  if (line.length >= 16) {
+    for (; at + 16 <= line.length; at += 16) {
+      if (unsigned bits = marked<byte>(line.bytes + at)) return at + std::countr_zero(bits);
+    }
+    if (at == line.length) return at;
+    int last = line.length - 16;
+    unsigned bits = marked<byte>(line.bytes + last) >> (at - last);
+    return bits != 0 ? at + std::countr_zero(bits) : line.length;
+  }
+#endif
+  while (at < line.length && line.bytes[at] != byte)
+    ++at;
+  return at;
 }

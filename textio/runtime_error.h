@@ -1,0 +1,24 @@
+#pragma once
+// The run-time error stop: the end of a run whose guarded operation failed. It reports the code
+// on standard output, "Runtime error " + code + " at $" + the place of the failed guard, then the
+// calling levels above it, and ends the process with the code as its exit code. Also halt_with,
+// the orderly end.
+
+#include <cstdint>
+
+#include "textio/io_code.h"
+
+// Stops the run with the run-time error report for the pending code. The report names the place
+// of the call, so it is never inlined.
+[[noreturn, gnu::noinline]] void stop_at_failed_guard();
+
+// Stops the run with the run-time error report when a code is pending. It follows every line
+// read and written, so the test is inline; the place of a failed guard is then the call of
+// stop_at_failed_guard in the guarding code, as it would be for a call of guard_io itself.
+inline void guard_io() {
+  if (io_code_pending()) stop_at_failed_guard();
+}
+[[noreturn, gnu::noinline]] void stop_with_runtime_error(IoCode code);
+// Writes out standard output and ends the process. An orderly end (0) whose output could not be
+// written ends with the write's code instead: a failure is never reported as success.
+[[noreturn]] void halt_with(uint32_t code);
