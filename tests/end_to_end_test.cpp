@@ -19,8 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
-#include "reference_model.h"
+#include "testsupport/case_name.h"
+#include "testsupport/reference_model.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "memory_os.h"
+#include "testsupport/memory_os.h"
 
 #include <algorithm>
 #include <cstring>
