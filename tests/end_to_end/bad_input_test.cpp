@@ -88,10 +88,14 @@ TEST_F(EndToEnd, AHundredMegabyteSheetCompletesInConstantMemory) {
   if (!settings.launcher.empty()) GTEST_SKIP() << "the launcher's memory would be measured";
   const size_t big_blocks = 100 * 1000 * 1000 / track_block.size() + 1;
   long peak_kb[2] = {0, 0};
+  size_t sheet_bytes[2] = {0, 0};  // as the sheet stood on disk for the tool
   const size_t blocks[2] = {2, big_blocks};
   for (int i = 0; i < 2; ++i) {
     Scratch scratch({{"freedb.txt", track_list}});
     write_big_sheet(scratch.path() + "/a.cue", blocks[i]);
+    struct stat sheet_file;
+    ASSERT_EQ(stat((scratch.path() + "/a.cue").c_str(), &sheet_file), 0);
+    sheet_bytes[i] = static_cast<size_t>(sheet_file.st_size);
     RunOptions options;
     options.timeout_seconds = 600;
     options.measure_memory = true;
@@ -105,13 +109,15 @@ TEST_F(EndToEnd, AHundredMegabyteSheetCompletesInConstantMemory) {
               big_header.size() + blocks[i] * track_block.size());
     peak_kb[i] = run.peak_memory_kb;
   }
-  EXPECT_GE(big_blocks * track_block.size(), 100u * 1000 * 1000);
+  // The tool was given a hundred megabytes: measured on disk, not worked out from the count of
+  // blocks meant to be written.
+  EXPECT_GE(sheet_bytes[1], 100u * 1000 * 1000) << "the big sheet is not a hundred megabytes";
   ASSERT_GT(peak_kb[0], 0) << "no measure";
   // The tool holds a few fixed buffers whatever the size; a megabyte covers the noise of the
   // loader and the sanitizers' own books, and is a hundredth of the sheet.
   EXPECT_LE(peak_kb[1], peak_kb[0] + 1024) << "small sheet: " << peak_kb[0] << " kB";
   std::printf("[ figures  ] peak memory %ld kB for a small sheet, %ld kB for %zu bytes\n",
-              peak_kb[0], peak_kb[1], big_header.size() + big_blocks * track_block.size());
+              peak_kb[0], peak_kb[1], sheet_bytes[1]);
 }
 
 }  // namespace
