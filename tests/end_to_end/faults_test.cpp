@@ -1,7 +1,8 @@
 // Failures a run meets on the way: every call of a run made to fail in turn, reads handed back
-// in any chunks, the sheet's name taken again by a racer after the rename, a full disk (through
-// the seam, for real on a small tmpfs, and as a file size limit), and standard output that
-// cannot be written. Planted failures need the faults build (--faults-tool).
+// in any chunks, the sheet's name taken again by a racer after the rename, a full disk (for real
+// on a small tmpfs, and as a file size limit), and standard output that cannot be written.
+// Planted failures need the faults build (--faults-tool); single planted failures are also rows
+// of the run's table (run_test.cpp).
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
