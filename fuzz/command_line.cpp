@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "testsupport/fuzz_support.h"
 #include "textio/command_line.h"
 
 namespace {

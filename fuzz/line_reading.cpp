@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
-#include "tests/faulty_os.h"
-#include "tests/memory_os.h"
-#include "tests/reference_model.h"
+#include "testsupport/faulty_os.h"
+#include "testsupport/fuzz_support.h"
+#include "testsupport/memory_os.h"
+#include "testsupport/reference_model.h"
 #include "textio/line_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
 #include "retitler/rewrite.h"
-#include "tests/faulty_os.h"
-#include "tests/memory_os.h"
-#include "tests/reference_model.h"
+#include "testsupport/faulty_os.h"
+#include "testsupport/fuzz_support.h"
+#include "testsupport/memory_os.h"
+#include "testsupport/reference_model.h"
 #include "textio/line_file.h"
 
 namespace {

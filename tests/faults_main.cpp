@@ -1,6 +1,6 @@
 // brenvik-faults: the tool with one operating-system call made to fail, for the end-to-end
 // tests of failures a real file system will not produce on demand. BRENVIK_FAULT names the call
-// ("kind:nth:error[:bytes_taken]", see faulty_os.h); without it the tool runs as it is.
+// ("kind:nth:error[:bytes_taken]", see testsupport/faulty_os.h); without it the tool runs as it is.
 // BRENVIK_READ_CHUNKS=seed hands reads back in random chunks of 1 to 256 bytes;
 // BRENVIK_CALL_LOG=path notes every call in that file; BRENVIK_PLANT=file:BYTES or
 // BRENVIK_PLANT=symlink:TARGET plays a racer: just after the sheet is moved to its backup name,
@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "faulty_os.h"
 #include "retitler/run.h"
+#include "testsupport/faulty_os.h"
 #include "textio/process_start.h"
 
 int main(int argc, char** argv) {

@@ -1,14 +1,14 @@
 // The faulty side is what the fault-injection tests stand on: it must fail exactly the call it
 // is told to, take the bytes it is told to, and chunk reads as promised.
 
-#include "faulty_os.h"
+#include "testsupport/faulty_os.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "memory_os.h"
+#include "testsupport/memory_os.h"
 #include "textio/line_file.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
+#include "testsupport/case_name.h"
 
 #include <string>
 #include <vector>
 
-#include "faulty_os.h"
-#include "memory_os.h"
+#include "testsupport/faulty_os.h"
+#include "testsupport/memory_os.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_os.h"
+#include "testsupport/memory_os.h"
 #include "textio/line_file.h"
 
 namespace {

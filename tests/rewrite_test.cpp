@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "case_name.h"
+#include "testsupport/case_name.h"
 
 #include <string>
 
-#include "memory_os.h"
-#include "reference_model.h"
+#include "testsupport/memory_os.h"
+#include "testsupport/reference_model.h"
 
 namespace {
 

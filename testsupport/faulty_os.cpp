@@ -1,4 +1,4 @@
-#include "faulty_os.h"
+#include "testsupport/faulty_os.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -34,14 +34,15 @@ struct FaultPlan {
 // "any:7:2" or "write:3:112:100". False when the text is not one.
 bool parse_fault_plan(const char* text, FaultPlan* plan);
 
-// Puts the faulty side in front of `base` (until use_os(nullptr)).
+// Puts the faulty side in front of `base` (until use_os(nullptr)), its counts at 0 and reads
+// handed back whole.
 void use_faulty_os(const OsCalls& base, FaultPlan plan);
 // From now on, reads hand back 1 to 256 bytes (never more than asked) at random, the same
 // sizes for the same seed; seed 0 turns this off.
 void use_read_chunks(uint32_t seed);
-// From now on, every call is noted on the open file descriptor `fd`, one line each: the kind
-// and what it acts on ("open_read freedb.txt", "write <stdout>", "move a.cue a.cue.bak"). -1
-// turns this off.
+// From now on, every call is noted in the file at `path`, created anew, one line each and
+// written out at once: the kind and what it acts on ("open_read freedb.txt", "write <stdout>",
+// "move a.cue a.cue.bak"). Nothing is noted when the file cannot be created.
 void log_calls_to(const char* path);
 // How many calls of a kind the faulty side has seen (any: all of them).
 int calls_seen(OsCallKind kind);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_support.h"
+#include "testsupport/fuzz_support.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// A side of the seam that keeps files in memory, for tests of the text files and the rewrite.
-// Error numbers are those the real sides give: 2 for a missing file, 183 for a taken name at a
-// move, 80 at a create.
+// A side of the seam that keeps files in memory, for the unit tests of the text files and the
+// rewrite, the fuzz targets and the benchmarks. Error numbers are those the real sides give: 2
+// for a missing file, 183 for a taken name at a move, 80 at a create, 6 for a handle that is not
+// open for the call.
 
 #include <cstdint>
 #include <map>
@@ -13,11 +14,13 @@ struct MemoryOs {
   std::map<std::string, std::string> files;
   uint32_t read_limit = 0;   // when not 0, no read hands back more bytes than this
   uint32_t write_limit = 0;  // when not 0, writes take at most this many bytes in all (a full disk)
+  bool keep_writes = true;   // false: written bytes are counted and dropped (a sink)
   int reads = 0;
   int writes = 0;
+  uint64_t bytes_written = 0;  // since the side was put in use
 };
 
-// Puts `memory` in front of the real side until the returned guard ends.
+// Puts `memory` in front of the real side until the guard ends.
 struct MemoryOsInUse {
   explicit MemoryOsInUse(MemoryOs& memory);
   ~MemoryOsInUse();

@@ -1,4 +1,4 @@
-#include "memory_os.h"
+#include "testsupport/memory_os.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,6 @@ struct OpenFile {
 
 MemoryOs* memory = nullptr;
 std::vector<OpenFile> open_files;  // a handle is an index + 1
-uint32_t bytes_written = 0;
 
 OpenFile* file_of(OsHandle handle) {
   if (handle < 1 || static_cast<size_t>(handle) > open_files.size()) return nullptr;
@@ -61,9 +60,12 @@ OsError write(OsHandle handle, const char* bytes, uint32_t size, uint32_t* writt
   *written = 0;
   if (file == nullptr || !file->writing) return os_invalid_handle;
   uint32_t count = size;
-  if (memory->write_limit != 0) count = std::min(size, memory->write_limit - bytes_written);
-  memory->files[file->name].append(bytes, count);
-  bytes_written += count;
+  if (memory->write_limit != 0) {
+    count = static_cast<uint32_t>(
+        std::min<uint64_t>(size, memory->write_limit - memory->bytes_written));
+  }
+  if (memory->keep_writes) memory->files[file->name].append(bytes, count);
+  memory->bytes_written += count;
   *written = count;
   return count == size ? os_ok : os_disk_full;
 }
@@ -102,7 +104,7 @@ constexpr OsCalls memory_calls = {open_read,  create_write, read,         write,
 MemoryOsInUse::MemoryOsInUse(MemoryOs& files) {
   memory = &files;
   open_files.clear();
-  bytes_written = 0;
+  memory->bytes_written = 0;
   use_os(&memory_calls);
 }
 

@@ -1,0 +1,20 @@
+// The end-to-end suite: runs the built tool in scratch folders and compares standard output, exit
+// code and every file byte for byte. The command line names what to run:
+//   --tool=PATH         the tool
+//   --faults-tool=PATH  the tool with one operating-system call made to fail (BRENVIK_FAULT)
+//   --launcher=WORDS    optional: words to put before the tool, such as "wine"
+//   --corpus=PATH       the folder of real-world cue sheets
+//   --examples=PATH     the folder of the bundled example
+//   --peak-memory=PATH  optional: the helper that measures a command's peak memory
+// The cases, by concern: run_test.cpp (the run and its failure table), bad_input_test.cpp,
+// faults_test.cpp, permissions_test.cpp and corpus_test.cpp; harness.h is what they stand on.
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  if (!end_to_end::parse_settings(argc, argv)) return 2;
+  return RUN_ALL_TESTS();
+}
