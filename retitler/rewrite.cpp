@@ -184,7 +184,7 @@ void copy_header(LineFile& backup, LineFile& new_sheet) {
     ShortLine line = read_guarded(backup);
     write_guarded(new_sheet, line);
     // A byte order mark before the sheet's first line is copied, and passed over by the test.
-    if (is_file_line(first_line ? past_byte_order_mark(line) : line)) return;
+    if (first_line ? is_file_line(past_byte_order_mark(line)) : is_file_line(line)) return;
     first_line = false;
   }
 }

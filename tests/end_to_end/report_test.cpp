@@ -30,7 +30,6 @@ class Functions {
     std::string command = settings.nm + " -n -C --defined-only '" + program + "' 2>/dev/null";
     FILE* listing = popen(command.c_str(), "r");
     if (listing == nullptr) return;
-    std::map<std::string, uint64_t> bases;
     char line[4096];
     while (std::fgets(line, sizeof line, listing) != nullptr) {
       // "address type name", the name demangled and possibly with spaces of its own.
@@ -39,17 +38,13 @@ class Functions {
       fields >> address >> type;
       std::getline(fields >> std::ws, name);
       uint64_t value = std::stoull(address, nullptr, 16);
-      if (name == "__ehdr_start" || name == "__ImageBase") bases[name] = value;
+      if (name == "__ehdr_start") base_ = value;  // ELF: offsets from the image's start
       if (type == "T" || type == "t" || type == "W") by_address_[value] = name;
     }
     pclose(listing);
-    // ELF: offsets from the image start. Windows: 32-bit programs print the addresses, 64-bit
-    // ones offsets from the image base.
-    if (bases.count("__ehdr_start") != 0) {
-      base_ = bases["__ehdr_start"];
-    } else if (is_64_bit_windows_program(program)) {
-      base_ = bases["__ImageBase"];
-    }
+    // Windows: a 32-bit program prints the addresses themselves, a 64-bit one offsets from its
+    // image base.
+    base_ += base_of_64_bit_windows_program(program);
   }
 
   bool empty() const { return by_address_.empty(); }
@@ -67,17 +62,23 @@ class Functions {
   }
 
  private:
-  static bool is_64_bit_windows_program(const std::string& program) {
+  // The image base a 64-bit Windows program's header names; 0 for any other program.
+  static uint64_t base_of_64_bit_windows_program(const std::string& program) {
     std::ifstream file(program, std::ios::binary);
     char header[4096] = {};
     file.read(header, sizeof header);
-    if (header[0] != 'M' || header[1] != 'Z') return false;
+    if (header[0] != 'M' || header[1] != 'Z') return 0;
     uint32_t pe = 0;
     std::memcpy(&pe, header + 0x3C, sizeof pe);
-    if (pe + 6 > sizeof header) return false;
+    // "PE\0\0", then the file header (20 bytes, the machine first), then the optional header,
+    // whose image base lies 24 bytes in for a 64-bit program.
+    if (pe > sizeof header - 56) return 0;
     uint16_t machine = 0;
     std::memcpy(&machine, header + pe + 4, sizeof machine);
-    return machine == 0x8664;
+    if (machine != 0x8664) return 0;
+    uint64_t image_base = 0;
+    std::memcpy(&image_base, header + pe + 24 + 24, sizeof image_base);
+    return image_base;
   }
 
   std::map<uint64_t, std::string> by_address_;
