@@ -1,6 +1,8 @@
 # Installing and packaging: `cmake --install` puts the tool, its manual page, the licence and the
 # changelog in the usual places; CPack makes a .deb and a .tar.gz on Linux, and a .zip with
-# brenvik.exe, a short readme and the licence for a Windows build.
+# brenvik.exe, a short readme and the licence for a Windows build. The released Linux packages
+# are made from the musl build (preset musl, cmake/x86_64-linux-musl.cmake), whose tool is static
+# and small; scripts/test-packages builds them so and checks it.
 
 include(GNUInstallDirs)
 
@@ -84,7 +86,7 @@ else()
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${BRENVIK_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  if(BRENVIK_STATIC)
+  if(BRENVIK_STATIC OR BRENVIK_MUSL)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "")  # the tool is linked statically
   else()
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

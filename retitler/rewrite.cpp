@@ -1,5 +1,6 @@
 #include "retitler/rewrite.h"
 
+#include <bit>
 #include <string_view>
 
 #include "textio/runtime_error.h"
@@ -15,11 +16,28 @@ bool is_blank(char byte) {
   return byte == space || byte == tab;
 }
 
+// How many blanks the line starts with. Every line is tested, and lines start with a few blanks
+// at most: a line of sixteen bytes or more has its first sixteen looked at together, and only a
+// shorter line, or one that starts with more blanks, goes on byte by byte.
+inline int leading_blanks(const ShortLine& line) {
+  int at = 0;
+#if defined(__SSE2__)
+  if (line.length >= 16) {
+    using short_line_search::marked;
+    at = std::countr_one(marked<space>(line.bytes) | marked<tab>(line.bytes));
+    if (at < 16) return at;
+  }
+#endif
+  while (at < line.length && is_blank(line.bytes[at]))
+    ++at;
+  return at;
+}
+
 // Whether the first non-blank bytes are `first`, then `second` unless 0.
-bool starts_with(const ShortLine& line, char first, char second = 0) {
-  int position = first_non_blank(line);
-  if (position == 0 || line.bytes[position - 1] != first) return false;
-  return second == 0 || (position < line.length && line.bytes[position] == second);
+inline bool starts_with(const ShortLine& line, char first, char second = 0) {
+  int at = leading_blanks(line);
+  if (at == line.length || line.bytes[at] != first) return false;
+  return second == 0 || (at + 1 < line.length && line.bytes[at + 1] == second);
 }
 
 // A part of a line, 0-based from `from` up to, not including, `to`.
@@ -88,13 +106,14 @@ Span title_span(const ShortLine& track_line) {
   return title;
 }
 
-ShortLine read_guarded(LineFile& file) {
+// Every line of a sheet passes through the guarded reads and writes, so they are inline.
+inline ShortLine read_guarded(LineFile& file) {
   ShortLine line = read_line(file);
   guard_io();
   return line;
 }
 
-void write_guarded(LineFile& file, const ShortLine& line) {
+inline void write_guarded(LineFile& file, const ShortLine& line) {
   write_line(file, line);
   guard_io();
 }
@@ -102,11 +121,16 @@ void write_guarded(LineFile& file, const ShortLine& line) {
 // The line without a UTF-8 byte order mark it may start with. Only a file's first line can
 // carry one.
 ShortLine past_byte_order_mark(const ShortLine& line) {
-  if (!text_of(line).starts_with(byte_order_mark)) return line;
-  return short_line(text_of(line).substr(byte_order_mark.size()));
+  const size_t mark_size = byte_order_mark.size();
+  if (line.length < mark_size || std::string_view(line.bytes, mark_size) != byte_order_mark) {
+    return line;
+  }
+  std::string_view rest = text_of(line);
+  rest.remove_prefix(byte_order_mark.size());
+  return short_line(rest);
 }
 
-bool at_end_guarded(LineFile& file) {
+inline bool at_end_guarded(LineFile& file) {
   bool end = at_end(file);
   guard_io();
   return end;
@@ -115,10 +139,7 @@ bool at_end_guarded(LineFile& file) {
 }  // namespace
 
 int first_non_blank(const ShortLine& line) {
-  // Lines start with a few blanks at most, so they are looked at one by one.
-  int at = 0;
-  while (at < line.length && is_blank(line.bytes[at]))
-    ++at;
+  int at = leading_blanks(line);
   return at < line.length ? at + 1 : 0;
 }
 
@@ -136,7 +157,7 @@ bool is_title_line(const ShortLine& line) {
 
 ShortLine title_prefix(const ShortLine& line) {
   int quote = find_byte<double_quote>(line, 0);
-  return quote < line.length ? short_line(text_of(line).substr(0, quote + 1)) : ShortLine{};
+  return quote < line.length ? short_line(text_in(line, Span{0, quote + 1})) : ShortLine{};
 }
 
 ShortLine track_title(const ShortLine& track_line) {
@@ -146,11 +167,13 @@ ShortLine track_title(const ShortLine& track_line) {
 ShortLine rebuild_title_line(const ShortLine& cue_line, const ShortLine& track_line) {
   ShortLine line = title_prefix(cue_line);
   ShortLine title = track_title(track_line);
-  // Without a quote to keep or a title to put behind it, the line stays as it was.
-  if (line.length == 0 || title.length == 0) return cue_line;
-  append(line, title);
-  append(line, double_quote);
-  return line;
+  if (line.length > 0 && title.length > 0) {
+    append(line, title);
+    append(line, double_quote);
+  } else {
+    line = cue_line;  // without a quote to keep or a title to put behind it, as it was
+  }
+  return line;  // the one line returned is built where the caller wants it
 }
 
 // Both stages test for the end before each line, so a sheet without a FILE line ends the header
@@ -161,7 +184,7 @@ void copy_header(LineFile& backup, LineFile& new_sheet) {
     ShortLine line = read_guarded(backup);
     write_guarded(new_sheet, line);
     // A byte order mark before the sheet's first line is copied, and passed over by the test.
-    if (is_file_line(first_line ? past_byte_order_mark(line) : line)) return;
+    if (first_line ? is_file_line(past_byte_order_mark(line)) : is_file_line(line)) return;
     first_line = false;
   }
 }
@@ -182,7 +205,8 @@ void rewrite_tracks(LineFile& backup, LineFile& new_sheet, LineFile& track_list)
       // A byte order mark at the start of the track list is never part of a title.
       if (first_track_line) track_line = past_byte_order_mark(track_line);
       first_track_line = false;
-      line = rebuild_title_line(line, track_line);
+      write_guarded(new_sheet, rebuild_title_line(line, track_line));
+      continue;
     }
     write_guarded(new_sheet, line);
   }

@@ -424,6 +424,43 @@ TEST_F(PermissionsSeen, NothingIsCopiedWithoutBothFilesOpenOrWithACodePending) {
   close_file(backup);
 }
 
+// A file the run opens is a regular file or a new one, never a console: only standard output is
+// asked. Even where the system would call every handle a console, a file's lines are gathered
+// into whole buffers rather than handed over one by one.
+int console_questions = 0;
+
+TEST(Consoles, OnlyStandardOutputIsAskedWhetherItIsOne) {
+  MemoryOs memory;
+  memory.files["in"] = "one\n";
+  MemoryOsInUse in_use(memory);
+  OsCalls everything_a_console = os();
+  everything_a_console.is_console = [](OsHandle) {
+    ++console_questions;
+    return true;
+  };
+  use_os(&everything_a_console);
+  console_questions = 0;
+  LineFile in, out;
+  bind_name(in, short_line("in"));
+  open_input(in);
+  bind_name(out, short_line("out"));
+  create_output(out);
+  write_line(out, read_line(in));
+  write_line(out, short_line("two"));
+  EXPECT_EQ(memory.writes, 0);
+  close_file(out);
+  close_file(in);
+  EXPECT_EQ(take_io_code(), io_ok);
+  EXPECT_EQ(memory.writes, 1);
+  EXPECT_EQ(memory.files["out"], "one\r\ntwo\r\n");
+  EXPECT_EQ(console_questions, 0);
+
+  bind_standard_output();
+  EXPECT_EQ(console_questions, 1);
+  EXPECT_TRUE(standard_output().is_console);
+  standard_output() = LineFile{};  // as the other tests find it: never bound
+}
+
 TEST_F(LineFileTest, RenameMovesTheFileAndTheNameFollows) {
   memory.files["a.cue"] = "sheet";
   LineFile file;

@@ -30,6 +30,31 @@ TEST(FirstNonBlank, CountsSpacesAndTabs) {
     EXPECT_EQ(first_non_blank(line(c.line)), c.position) << c.line;
 }
 
+// Lines of sixteen bytes or more have their first sixteen looked at together: every count of
+// blanks, spaces and tabs mixed, before a byte that is not blank or before the line's end, on
+// lines of every length around that size. Bytes past the line's length, a TITLE line of their own,
+// never count.
+TEST(FirstNonBlank, AgreesWithTheDefinitionForEveryIndentAndLength) {
+  for (int length = 0; length <= 40; ++length) {
+    for (int blanks = 0; blanks <= length; ++blanks) {
+      ShortLine given;
+      given.length = static_cast<uint8_t>(length);
+      for (int i = length; i < ShortLine::capacity; ++i)  // past the line: a TITLE line
+        given.bytes[i] = (i - length) % 2 == 0 ? 'T' : 'I';
+      for (int i = 0; i < blanks; ++i)
+        given.bytes[i] = i % 3 == 1 ? '\t' : ' ';
+      for (int i = blanks; i < length; ++i)
+        given.bytes[i] = i == blanks ? 'T' : 'x';
+      int expected = blanks < length ? blanks + 1 : 0;
+      EXPECT_EQ(first_non_blank(given), expected) << "length " << length << ", blanks " << blanks;
+      EXPECT_EQ(is_title_line(given), false) << "length " << length << ", blanks " << blanks;
+      if (blanks + 1 < length) given.bytes[blanks + 1] = 'I';
+      EXPECT_EQ(is_title_line(given), blanks + 1 < length)
+          << "length " << length << ", blanks " << blanks;
+    }
+  }
+}
+
 TEST(LineTests, FileTrackAndTitleLines) {
   const struct {
     std::string line;

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <random>
-#include <string>
 
 #ifndef _WIN32
 #include <unistd.h>
 #endif
+
+// Written like the tool itself, with the C library alone (no heap, no exceptions, fixed-size
+// records), so that brenvik-faults builds wherever the tool does, against musl as well.
 
 namespace {
 
@@ -17,65 +17,109 @@ const OsCalls* base = nullptr;
 FaultPlan plan;
 int seen[static_cast<int>(OsCallKind::count)];
 bool chunked_reads = false;
-std::mt19937 chunk_sizes;
+uint32_t chunk_state = 0;  // xorshift32's state; never 0 while reads are chunked
 std::FILE* log_file = nullptr;
-std::map<OsHandle, std::string> handle_names;  // for the log
 Plant planted_after_move;
+
+// What the log calls a handle: the name it was opened with, "<stdout>", or its number.
+struct HandleName {
+  char text[512];
+};
+
+// The names of the open handles, for the log. The tool keeps three files open at most.
+struct NamedHandle {
+  bool used = false;
+  OsHandle handle = 0;
+  HandleName name;
+};
+NamedHandle named_handles[16];
+
+void remember_name(OsHandle handle, const char* name) {
+  for (NamedHandle& entry : named_handles) {
+    if (entry.used) continue;
+    entry.used = true;
+    entry.handle = handle;
+    std::snprintf(entry.name.text, sizeof entry.name.text, "%s", name);
+    return;
+  }
+}
+
+void forget_name(OsHandle handle) {
+  for (NamedHandle& entry : named_handles)
+    if (entry.used && entry.handle == handle) entry.used = false;
+}
+
+HandleName name_of(OsHandle handle) {
+  for (const NamedHandle& entry : named_handles)
+    if (entry.used && entry.handle == handle) return entry.name;
+  HandleName name;
+  if (handle == standard_output_handle()) {
+    std::snprintf(name.text, sizeof name.text, "<stdout>");
+  } else {
+    std::snprintf(name.text, sizeof name.text, "<handle %lld>", static_cast<long long>(handle));
+  }
+  return name;
+}
 
 const char* const kind_names[] = {"open_read", "create_write", "read",      "write",    "close",
                                   "move",      "copy_owner",   "copy_mode", "copy_acl", "any"};
 
-void note(OsCallKind kind, const std::string& what) {
+// Notes the call and what it acts on: one or two names.
+void note(OsCallKind kind, const char* what, const char* and_what) {
   if (log_file == nullptr) return;
   // Written out at once: the process ends without flushing the C library's buffers.
-  std::fprintf(log_file, "%s %s\n", kind_names[static_cast<int>(kind)], what.c_str());
+  std::fprintf(log_file, "%s %s%s%s\n", kind_names[static_cast<int>(kind)], what,
+               and_what != nullptr ? " " : "", and_what != nullptr ? and_what : "");
   std::fflush(log_file);
 }
 
-std::string name_of(OsHandle handle) {
-  auto known = handle_names.find(handle);
-  if (known != handle_names.end()) return known->second;
-  if (handle == standard_output_handle()) return "<stdout>";
-  return "<handle " + std::to_string(handle) + ">";
-}
-
 // Counts the call; true when it is the one to fail.
-bool fails(OsCallKind kind, const std::string& what) {
-  note(kind, what);
+bool fails(OsCallKind kind, const char* what, const char* and_what = nullptr) {
+  note(kind, what, and_what);
   int number = ++seen[static_cast<int>(kind)];
   int any_number = ++seen[static_cast<int>(OsCallKind::any)];
   if (plan.kind == OsCallKind::any) return any_number == plan.nth;
   return kind == plan.kind && number == plan.nth;
 }
 
+// 1 to 256, the same sizes for the same seed (xorshift32).
+uint32_t next_chunk_size() {
+  chunk_state ^= chunk_state << 13;
+  chunk_state ^= chunk_state >> 17;
+  chunk_state ^= chunk_state << 5;
+  return (chunk_state >> 24) + 1;
+}
+
 OsError open_read(const char* name, OsHandle* handle) {
   if (fails(OsCallKind::open_read, name)) return plan.error;
   OsError error = base->open_read(name, handle);
-  if (error == os_ok) handle_names[*handle] = name;
+  if (error == os_ok) remember_name(*handle, name);
   return error;
 }
 
 OsError create_write(const char* name, OsHandle* handle) {
   if (fails(OsCallKind::create_write, name)) return plan.error;
   OsError error = base->create_write(name, handle);
-  if (error == os_ok) handle_names[*handle] = name;
+  if (error == os_ok) remember_name(*handle, name);
   return error;
 }
 
 OsError read(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
-  if (fails(OsCallKind::read, name_of(handle))) {
+  if (fails(OsCallKind::read, name_of(handle).text)) {
     *got = 0;
     return plan.error;
   }
   if (chunked_reads && size > 0) {
-    uint32_t chunk = std::uniform_int_distribution<uint32_t>(1, 256)(chunk_sizes);
+    uint32_t chunk = next_chunk_size();
     if (chunk < size) size = chunk;
   }
   return base->read(handle, buffer, size, got);
 }
 
 OsError write(OsHandle handle, const char* bytes, uint32_t size, uint32_t* written) {
-  if (!fails(OsCallKind::write, name_of(handle))) return base->write(handle, bytes, size, written);
+  if (!fails(OsCallKind::write, name_of(handle).text)) {
+    return base->write(handle, bytes, size, written);
+  }
   uint32_t taken = size == 0 ? 0 : plan.bytes_taken < size ? plan.bytes_taken : size - 1;
   *written = 0;
   if (taken > 0) base->write(handle, bytes, taken, written);
@@ -83,8 +127,8 @@ OsError write(OsHandle handle, const char* bytes, uint32_t size, uint32_t* writt
 }
 
 OsError close(OsHandle handle) {
-  bool failing = fails(OsCallKind::close, name_of(handle));
-  handle_names.erase(handle);
+  bool failing = fails(OsCallKind::close, name_of(handle).text);
+  forget_name(handle);
   OsError error = base->close(handle);  // the handle is released either way
   return failing ? plan.error : error;
 }
@@ -105,7 +149,7 @@ bool plant_at(const char* name, const Plant& plant) {
 }
 
 OsError move(const char* from, const char* to) {
-  if (fails(OsCallKind::move, std::string(from) + " " + to)) return plan.error;
+  if (fails(OsCallKind::move, from, to)) return plan.error;
   OsError error = base->move(from, to);
   if (error == os_ok && planted_after_move.kind != Plant::Kind::nothing) {
     // A racer that cannot plant would let the test pass for the wrong reason.
@@ -120,17 +164,17 @@ bool is_console(OsHandle handle) {
 }
 
 OsError copy_owner(OsHandle from, OsHandle to) {
-  if (fails(OsCallKind::copy_owner, name_of(from) + " " + name_of(to))) return plan.error;
+  if (fails(OsCallKind::copy_owner, name_of(from).text, name_of(to).text)) return plan.error;
   return base->copy_owner(from, to);
 }
 
 OsError copy_mode(OsHandle from, OsHandle to) {
-  if (fails(OsCallKind::copy_mode, name_of(from) + " " + name_of(to))) return plan.error;
+  if (fails(OsCallKind::copy_mode, name_of(from).text, name_of(to).text)) return plan.error;
   return base->copy_mode(from, to);
 }
 
 OsError copy_acl(OsHandle from, OsHandle to) {
-  if (fails(OsCallKind::copy_acl, name_of(from) + " " + name_of(to))) return plan.error;
+  if (fails(OsCallKind::copy_acl, name_of(from).text, name_of(to).text)) return plan.error;
   return base->copy_acl(from, to);
 }
 
@@ -171,14 +215,15 @@ void use_faulty_os(const OsCalls& forward_to, FaultPlan chosen) {
   base = &forward_to;
   plan = chosen;
   std::memset(seen, 0, sizeof seen);
-  handle_names.clear();
+  for (NamedHandle& entry : named_handles)
+    entry.used = false;
   chunked_reads = false;
   use_os(&faulty_calls);
 }
 
 void use_read_chunks(uint32_t seed) {
   chunked_reads = seed != 0;
-  chunk_sizes.seed(seed);
+  chunk_state = seed * 2654435761u | 1;  // spread over the bits, and never 0
 }
 
 void log_calls_to(const char* path) {

@@ -97,10 +97,12 @@ void copy_name(char (&to)[ShortLine::capacity + 1], const ShortLine& name) {
   to[name.length] = 0;
 }
 
+// A file the run opens is never a console: open_read takes regular files alone, and
+// create_write makes a new file. Only standard output is asked.
 void open_as(LineFile& file, FileState state, OsHandle handle) {
   file.state = state;
   file.handle = handle;
-  file.is_console = os().is_console(handle);
+  file.is_console = false;
   file.position = 0;
   file.end = 0;
 }
@@ -121,6 +123,7 @@ void bind_standard_output() {
   LineFile& file = standard_output_file;
   bind_name(file, ShortLine{});
   open_as(file, FileState::output, standard_output_handle());
+  file.is_console = os().is_console(file.handle);
   file.is_standard = true;
 }
 

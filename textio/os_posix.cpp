@@ -3,8 +3,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -83,30 +83,28 @@ OsError error_from_errno(int number, const char* name = nullptr) {
   }
 }
 
+constexpr unsigned rename_noreplace = 1;  // RENAME_NOREPLACE of <linux/fs.h>
+
 bool is_regular_file(const struct stat& info) {
   return S_ISREG(info.st_mode);
 }
 
+// No handle is opened close-on-exec: the process runs no other program, and the flag would cost
+// a call per open where the C library sets it after the open (musl).
 OsError open_read(const char* name, OsHandle* handle) {
   // Only regular files are read. A device is not even opened, since opening one can act (a tape
   // rewinds); what is opened is checked again below, as the name may change meanwhile.
   struct stat info;
   if (stat(name, &info) == 0 && !is_regular_file(info)) return os_access_denied;
-  // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever.
-  int fd = open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever. On the
+  // regular file that alone is kept it changes nothing: reads of it wait as reads do.
+  int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return error_from_errno(errno, name);
   // Windows will not open a folder as a file; neither do we, nor a named pipe, a socket or a
   // device, whose reads could wait or run for ever.
   if (fstat(fd, &info) != 0 || !is_regular_file(info)) {
     close(fd);
     return os_access_denied;
-  }
-  // Reads of the file then wait as reads do.
-  int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    int number = errno;
-    close(fd);
-    return error_from_errno(number);
   }
   *handle = fd;
   return os_ok;
@@ -116,7 +114,7 @@ OsError create_write(const char* name, OsHandle* handle) {
   // Only where nothing stands: whatever took the name meanwhile (a file, or a symbolic link to
   // one) is neither followed nor emptied. Nobody else may read the file until it has the old
   // sheet's permissions.
-  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) return errno == EEXIST ? os_file_exists : error_from_errno(errno, name);
   *handle = fd;
   return os_ok;
@@ -160,7 +158,8 @@ OsError move(const char* from, const char* to) {
   // The target must not be overwritten, not even by a file that appears meanwhile: the kernel
   // refuses an existing name in the same step. A file system without that flag gets a hard
   // link, which refuses an existing name as well, and the old name is then removed.
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return os_ok;
+  // Through syscall(), as not every C library has a renameat2() of its own (musl before 1.2.5).
+  if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, rename_noreplace) == 0) return os_ok;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return error_from_errno(errno, to);
   if (link(from, to) != 0) return error_from_errno(errno, to);
   if (unlink(from) != 0) {

@@ -5,6 +5,7 @@
 #include "textio/runtime_error.h"
 
 void start_process(int argc, char** argv, RunProcedure run) {
+  note_outermost_level(__builtin_frame_address(0), __builtin_return_address(0));
   prepare_process();
   bind_standard_output();
   ArgumentList command_arguments;

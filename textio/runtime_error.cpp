@@ -1,7 +1,5 @@
 #include "textio/runtime_error.h"
 
-#include <unwind.h>
-
 #include "textio/line_file.h"
 
 namespace {
@@ -14,12 +12,60 @@ struct CallLevels {
   int count = 0;
 };
 
-_Unwind_Reason_Code note_level(_Unwind_Context* context, void* levels_pointer) {
-  auto& levels = *static_cast<CallLevels*>(levels_pointer);
-  if (levels.count == most_levels) return _URC_END_OF_STACK;
-  levels.address[levels.count++] = _Unwind_GetIP(context);
-  return _URC_NO_REASON;
+// The outermost level the trace follows, noted by the process start: its frame, and the return
+// address into its caller (the program's main).
+const void* outermost_frame = nullptr;
+uintptr_t outermost_return = 0;
+
+#if defined(_WIN64)
+// 64-bit Windows: GCC's prologue there sets the frame pointer below the registers it saves, at a
+// distance only the unwind data (.pdata) records, so the chain cannot be followed by hand. The
+// system's own walk of that data is used instead.
+extern "C" __attribute__((dllimport)) uint16_t RtlCaptureStackBackTrace(uint32_t skip,
+                                                                        uint32_t most,
+                                                                        void** addresses,
+                                                                        uint32_t* hash);
+
+// Notes the return addresses of the calling levels, nearest first, from this function's caller
+// up to the return into the outermost level's caller.
+[[gnu::noinline]] void note_levels(CallLevels& levels) {
+  void* addresses[most_levels];
+  int count = RtlCaptureStackBackTrace(1, most_levels, addresses, nullptr);
+  while (levels.count < count) {
+    uintptr_t back = reinterpret_cast<uintptr_t>(addresses[levels.count]);
+    levels.address[levels.count++] = back;
+    if (back == outermost_return) break;
+  }
 }
+#else
+// A frame as the tool's code lays it out, built with frame pointers (x86, 32 and 64-bit): the
+// frame pointer points at the caller's saved frame pointer, with the return address into the
+// caller just above it.
+struct Frame {
+  const Frame* caller;
+  uintptr_t return_address;
+};
+
+// Notes the return addresses of the calling levels, nearest first, from this function's caller
+// up to the return into the outermost level's caller, by following the chain of saved frame
+// pointers. Only frames between this one and the outermost are read; a chain that leaves the
+// program's code or does not climb the stack ends the walk.
+[[gnu::noinline]] void note_levels(CallLevels& levels) {
+  auto frame = static_cast<const Frame*>(__builtin_frame_address(0));
+  while (levels.count < most_levels) {
+    uintptr_t back = frame->return_address;
+    if (!is_program_address(back)) break;
+    levels.address[levels.count++] = back;
+    const Frame* next = frame->caller;
+    if (outermost_frame == nullptr || next <= frame ||
+        static_cast<const void*>(next) > outermost_frame ||
+        reinterpret_cast<uintptr_t>(next) % alignof(Frame) != 0) {
+      break;
+    }
+    frame = next;
+  }
+}
+#endif
 
 void append_hex8(ShortLine& line, uint32_t value) {
   char digits[8];
@@ -52,7 +98,7 @@ void append_address_line(uintptr_t address) {
 [[noreturn]] void stop_at(IoCode code, uintptr_t failed_at) {
   take_io_code();  // the report itself must be written
   CallLevels levels;
-  _Unwind_Backtrace(note_level, &levels);
+  note_levels(levels);
   ShortLine heading = short_line("Runtime error ");
   append_decimal(heading, code);
   append(heading, " at $");
@@ -70,6 +116,11 @@ void append_address_line(uintptr_t address) {
 }
 
 }  // namespace
+
+void note_outermost_level(const void* frame, const void* return_address) {
+  outermost_frame = frame;
+  outermost_return = reinterpret_cast<uintptr_t>(return_address);
+}
 
 void stop_at_failed_guard() {
   stop_at(take_io_code(), reinterpret_cast<uintptr_t>(__builtin_return_address(0)));

@@ -1,8 +1,8 @@
 #pragma once
 // The run-time error stop: the end of a run whose guarded operation failed. It reports the code
 // on standard output, "Runtime error " + code + " at $" + the place of the failed guard, then the
-// calling levels above it, and ends the process with the code as its exit code. Also halt_with,
-// the orderly end.
+// place of each calling level above it, nearest first, up to the program's main; and ends the
+// process with the code as its exit code. Also halt_with, the orderly end.
 
 #include <cstdint>
 
@@ -19,6 +19,9 @@ inline void guard_io() {
   if (io_code_pending()) stop_at_failed_guard();
 }
 [[noreturn, gnu::noinline]] void stop_with_runtime_error(IoCode code);
+// The process start notes its own frame and the return address into its caller: the report's
+// trace follows the calling levels up to there, and no further.
+void note_outermost_level(const void* frame, const void* return_address);
 // Writes out standard output and ends the process. An orderly end (0) whose output could not be
 // written ends with the write's code instead: a failure is never reported as success.
 [[noreturn]] void halt_with(uint32_t code);

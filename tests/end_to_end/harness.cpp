@@ -21,9 +21,13 @@ bool parse_settings(int argc, char** argv) {
   const struct {
     const char* flag;
     std::string* value;
-  } flags[] = {{"--tool=", &settings.tool},         {"--faults-tool=", &settings.faults_tool},
-               {"--launcher=", &settings.launcher}, {"--corpus=", &settings.corpus},
-               {"--examples=", &settings.examples}, {"--peak-memory=", &settings.peak_memory}};
+  } flags[] = {{"--tool=", &settings.tool},
+               {"--faults-tool=", &settings.faults_tool},
+               {"--launcher=", &settings.launcher},
+               {"--corpus=", &settings.corpus},
+               {"--examples=", &settings.examples},
+               {"--peak-memory=", &settings.peak_memory},
+               {"--nm=", &settings.nm}};
   for (int i = 1; i < argc; ++i) {
     bool known = false;
     for (const auto& f : flags) {

@@ -26,7 +26,7 @@ namespace end_to_end {
 using namespace expected_messages;
 
 struct Settings {
-  std::string tool, faults_tool, launcher, corpus, examples, peak_memory;
+  std::string tool, faults_tool, launcher, corpus, examples, peak_memory, nm;
 };
 extern Settings settings;
 

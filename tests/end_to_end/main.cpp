@@ -6,8 +6,11 @@
 //   --corpus=PATH       the folder of real-world cue sheets
 //   --examples=PATH     the folder of the bundled example
 //   --peak-memory=PATH  optional: the helper that measures a command's peak memory
+//   --nm=PATH           the program that lists a program's symbols (binutils' nm), with which
+//                       the run-time error report's trace is read back
 // The cases, by concern: run_test.cpp (the run and its failure table), bad_input_test.cpp,
-// faults_test.cpp, permissions_test.cpp and corpus_test.cpp; harness.h is what they stand on.
+// faults_test.cpp, permissions_test.cpp, corpus_test.cpp and report_test.cpp (the run-time error
+// report's trace); harness.h is what they stand on.
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,256 @@
+// The minimal program: one typical run's system calls, in the tool's order and with the tool's
+// arguments, and nothing else: no C library, no start-up of one, no checks. `bench/compare`
+// times the tool against it and checks with strace that the two make the same calls. What is
+// left between them is the C library's start-up and the tool's own work between the calls.
+//
+// It retitles a sheet as the tool does, for sheets such as bench/make_sheet.awk writes (lines
+// under 256 bytes, the FILE line before the tracks, track lists of "N.", title and length,
+// tab-separated), through the tool's 256-byte buffers, reading the track list a line at a time.
+// It stops with the error number as its exit status at the first call that fails.
+//
+// x86-64 Linux only. Build: see bench/compare.
+// Usage: minimal_run SHEET   (in the folder of freedb.txt)
+
+extern "C" char restore_rt[];  // below, with the entry
+
+namespace {
+
+// System call numbers and flags of x86-64 Linux (<asm/unistd_64.h>, <asm-generic/fcntl.h>).
+constexpr long sys_read = 0, sys_write = 1, sys_open = 2, sys_close = 3, sys_stat = 4,
+               sys_fstat = 5, sys_lstat = 6, sys_rt_sigaction = 13, sys_ioctl = 16, sys_fchmod = 91,
+               sys_fgetxattr = 193, sys_fremovexattr = 199, sys_exit_group = 231,
+               sys_renameat2 = 316;
+constexpr long o_rdonly = 0, o_wronly = 01, o_creat = 0100, o_excl = 0200, o_noctty = 0400,
+               o_nonblock = 04000, o_largefile = 0100000, o_nofollow = 0400000;
+constexpr long sigpipe = 13, sigxfsz = 25, sig_ign = 1, sa_restart = 0x10000000,
+               sa_restorer = 0x04000000, tiocgwinsz = 0x5413, at_fdcwd = -100, rename_noreplace = 1,
+               enodata = 61;
+constexpr int stat_size = 144, stat_mode_at = 24;  // struct stat
+
+long system_call(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
+  long result;
+  register long r10 asm("r10") = d;
+  register long r8 asm("r8") = e;
+  asm volatile("syscall"
+               : "=a"(result)
+               : "a"(number), "D"(a), "S"(b), "d"(c), "r"(r10), "r"(r8)
+               : "rcx", "r11", "memory");
+  return result;
+}
+
+template <typename... Arguments>
+long call(long number, Arguments... arguments) {
+  return system_call(number, (long)arguments...);
+}
+
+[[noreturn]] void exit_with(long status) {
+  call(sys_exit_group, status);
+  __builtin_unreachable();
+}
+
+long checked(long result) {
+  if (result < 0 && result > -4096) exit_with(-result);
+  return result;
+}
+
+constexpr long buffer_size = 256;
+
+// The tool's open_read: the name's status, the open, the handle's status.
+long open_read(const char* name) {
+  alignas(8) char status[stat_size];
+  checked(call(sys_stat, name, status));
+  long handle = checked(call(sys_open, name, o_rdonly | o_noctty | o_nonblock | o_largefile));
+  checked(call(sys_fstat, handle, status));
+  return handle;
+}
+
+struct Input {
+  explicit Input(long opened) : handle(opened) {}
+  long handle;
+  char bytes[buffer_size];
+  long at = 0, end = 0;
+  // The next byte, or -1 at the end; reads a buffer when none is left.
+  int next() {
+    if (at == end) {
+      end = checked(call(sys_read, handle, bytes, buffer_size));
+      at = 0;
+      if (end == 0) return -1;
+    }
+    return static_cast<unsigned char>(bytes[at++]);
+  }
+  int peek() {
+    int byte = next();
+    if (byte >= 0) --at;
+    return byte;
+  }
+};
+
+struct Output {
+  explicit Output(long opened) : handle(opened) {}
+  long handle;
+  char bytes[buffer_size];
+  long length = 0;
+  void put(const char* text, long size) {
+    for (long i = 0; i < size; ++i) {
+      bytes[length++] = text[i];
+      if (length == buffer_size) write_out();
+    }
+  }
+  void write_out() {
+    if (length > 0) checked(call(sys_write, handle, bytes, length));
+    length = 0;
+  }
+};
+
+struct Line {
+  char bytes[buffer_size];
+  long length = 0;
+};
+
+// The next line without its end (LF, CR LF or CR); false at the end of the input.
+bool read_line(Input& input, Line& line) {
+  line.length = 0;
+  int byte = input.next();
+  if (byte < 0) return false;
+  for (; byte >= 0 && byte != '\n' && byte != '\r'; byte = input.next())
+    line.bytes[line.length++] = static_cast<char>(byte);
+  if (byte == '\r' && input.peek() == '\n') input.next();
+  return true;
+}
+
+// Whether the line's first non-blank bytes are `text`.
+bool starts_with(const Line& line, const char* text) {
+  long at = 0;
+  while (at < line.length && (line.bytes[at] == ' ' || line.bytes[at] == '\t'))
+    ++at;
+  for (; *text != 0; ++text, ++at)
+    if (at == line.length || line.bytes[at] != *text) return false;
+  return true;
+}
+
+void put_line(Output& output, const char* text, long size) {
+  output.put(text, size);
+  output.put("\r\n", 2);
+}
+
+// A TITLE line with the title of the track list's next line: the line's bytes up to its first
+// double quote, the second field of the track-list line, a double quote.
+void put_title_line(Output& output, const Line& line, Input& track_list) {
+  Line track;
+  read_line(track_list, track);
+  long quote = 0;
+  while (quote < line.length && line.bytes[quote] != '"')
+    ++quote;
+  long from = 0;
+  while (from < track.length && track.bytes[from] != '\t')
+    ++from;
+  long to = ++from;
+  while (to < track.length && track.bytes[to] != '\t')
+    ++to;
+  output.put(line.bytes, quote + 1);
+  output.put(track.bytes + from, to - from);
+  put_line(output, "\"", 1);
+}
+
+// The tool's copy of the old sheet's permissions: owner (the same here), mode, access list.
+void copy_permissions(long from, long to) {
+  alignas(8) char old_status[stat_size], new_status[stat_size];
+  for (int step = 0; step < 3; ++step) {
+    checked(call(sys_fstat, from, old_status));
+    checked(call(sys_fstat, to, new_status));
+    if (step == 1) {
+      unsigned mode;
+      __builtin_memcpy(&mode, old_status + stat_mode_at, sizeof mode);
+      checked(call(sys_fchmod, to, mode & 07777));
+    }
+  }
+  static char list[65536];
+  const char* name = "system.posix_acl_access";
+  if (call(sys_fgetxattr, from, name, list, sizeof list) == -enodata) {
+    checked(call(sys_fremovexattr, to, name));
+  }
+}
+
+void ignore_signal(long number) {
+  struct {
+    long handler, flags;
+    void* restorer;
+    long mask;
+  } action = {sig_ign, sa_restorer | sa_restart, restore_rt, 0}, old;
+  call(sys_rt_sigaction, number, &action, &old, 8);
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void start(long* stack) {
+  char** arguments = reinterpret_cast<char**>(stack + 1);
+  const char* sheet = arguments[1];
+  ignore_signal(sigpipe);
+  ignore_signal(sigxfsz);
+  unsigned short window_size[4];
+  call(sys_ioctl, 1, tiocgwinsz, window_size);  // whether standard output is a console
+
+  // The track list, and a look at the first bytes of both files (for a UTF-16 mark).
+  Input track_list{open_read("freedb.txt")};
+  track_list.peek();
+  {
+    long look = open_read(sheet);
+    char first[buffer_size];
+    checked(call(sys_read, look, first, buffer_size));
+    checked(call(sys_close, look));
+  }
+  // The sheet becomes its backup.
+  char backup_name[buffer_size + 8];
+  long length = 0;
+  for (; sheet[length] != 0; ++length)
+    backup_name[length] = sheet[length];
+  __builtin_memcpy(backup_name + length, ".bak", 5);
+  alignas(8) char status[stat_size];
+  checked(call(sys_lstat, sheet, status));
+  checked(call(sys_renameat2, at_fdcwd, sheet, at_fdcwd, backup_name, rename_noreplace));
+  Input backup{open_read(backup_name)};
+  Output new_sheet{checked(call(
+      sys_open, sheet, o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow, 0600))};
+  copy_permissions(backup.handle, new_sheet.handle);
+
+  // The header up to the FILE line, then the tracks: each TITLE line after the first TRACK line
+  // takes the next title.
+  Line line;
+  bool in_tracks = false, past_header = false;
+  while (read_line(backup, line)) {
+    if (!past_header) {
+      past_header = starts_with(line, "F");
+    } else if (!in_tracks) {
+      in_tracks = starts_with(line, "TR");
+    } else if (starts_with(line, "TI")) {
+      put_title_line(new_sheet, line, track_list);
+      continue;
+    }
+    put_line(new_sheet, line.bytes, line.length);
+  }
+  checked(call(sys_close, backup.handle));
+  new_sheet.write_out();
+  checked(call(sys_close, new_sheet.handle));
+  checked(call(sys_close, track_list.handle));
+  static const char said[] =
+      "Open \"freedb.txt\" - OK.\r\nCreate backup file - OK.\r\nCreate new CUE file - OK.\r\n"
+      "All Done!\r\n";
+  call(sys_write, 1, said, sizeof said - 1);
+  exit_with(0);
+}
+
+// The entry: the kernel leaves the argument count, the arguments and the environment on the
+// stack. restore_rt is where a signal handler would return; the kernel wants one named.
+asm(R"(
+  .text
+  .globl _start
+_start:
+  xor %ebp, %ebp
+  mov %rsp, %rdi
+  and $-16, %rsp
+  call start
+  hlt
+restore_rt:
+  mov $15, %eax
+  syscall
+)");
