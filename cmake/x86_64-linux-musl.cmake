@@ -14,7 +14,7 @@ if(NOT EXISTS ${BRENVIK_MUSL_LIB}/libc.a OR NOT EXISTS ${BRENVIK_MUSL_INCLUDE}/s
   message(FATAL_ERROR "musl not found in ${BRENVIK_MUSL_LIB} (Debian package musl-dev)")
 endif()
 
-# musl-gcc's specs file is for C alone (it drops the C++ headers), so the folders are set here:
+# musl-gcc is for C alone (its driver settings drop the C++ headers), so the folders are set here:
 # the compiler's C++ header folders in its own order, as `-v` lists them (libstdc++'s, its target
 # folder, backward), since their <cstring> and the like reach the C headers with #include_next;
 # then musl's C headers; then the compiler's own (<emmintrin.h>).
