@@ -51,12 +51,6 @@ void refuse_a_name_too_long(const char* name) {
   if (std::strlen(name) > longest_sheet_name) stop_with_runtime_error(io_name_too_long);
 }
 
-// The new sheet, created for its owner alone, takes the old sheet's permissions from the open
-// backup. Where it cannot, it keeps fewer, never more; and it is written all the same.
-void keep_old_permissions() {
-  copy_permissions(backup, new_sheet);
-}
-
 }  // namespace
 
 void print_usage() {
@@ -96,7 +90,9 @@ void run_retitler(ArgumentList arguments) {
 
   bind_name(new_sheet, sheet_name);
   create_output(new_sheet);
-  keep_old_permissions();
+  // Created for its owner alone, it takes the old sheet's permissions from the open backup;
+  // where it cannot, it keeps fewer, never more, and is written all the same.
+  copy_permissions(backup, new_sheet);
   if (take_io_code() == io_ok) say(messages::new_sheet_created);
 
   copy_header(backup, new_sheet);

@@ -10,13 +10,14 @@
 using IoCode = uint16_t;
 
 inline constexpr IoCode io_ok = 0;
-inline constexpr IoCode io_access_denied = 5;
-inline constexpr IoCode io_invalid_data = 13;
+// Codes that are operating-system errors passed through (see io_code_from_os_error).
+inline constexpr IoCode io_access_denied = os_access_denied;
+inline constexpr IoCode io_invalid_data = os_invalid_data;
+inline constexpr IoCode io_name_too_long = os_filename_too_long;
 inline constexpr IoCode io_disk_write_error = 101;
 inline constexpr IoCode io_file_not_open = 103;
 inline constexpr IoCode io_not_open_for_input = 104;
 inline constexpr IoCode io_not_open_for_output = 105;
-inline constexpr IoCode io_name_too_long = 206;
 
 // Leaves `code` pending unless one already is: the first failure is the one reported.
 void set_io_code(IoCode code);

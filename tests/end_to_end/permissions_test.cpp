@@ -46,6 +46,13 @@ constexpr Owner nobody = {65534, 65534};
 const Files retitled_files = {
     {"a.cue", retitled}, {"a.cue.bak", sheet}, {"freedb.txt", track_list}};
 
+// A complete run: the four OK lines, exit code 0, the sheet retitled and the old one its backup.
+void expect_retitled(const ToolRun& run, const Scratch& scratch) {
+  EXPECT_EQ(run.output, all_ok);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(scratch.files(), retitled_files);
+}
+
 // The new sheet gets the old one's permission bits, whatever the umask: a private sheet stays
 // private, a read-only one read-only.
 TEST_F(EndToEnd, TheOldSheetsModeIsKeptUnderAnyUmask) {
@@ -69,9 +76,7 @@ TEST_F(EndToEnd, TheOldSheetsModeIsKeptUnderAnyUmask) {
         }
         const Owner old_owner = owner_of(sheet_path);
         ToolRun run = scratch.run_with(tool, {"a.cue"}, options);
-        EXPECT_EQ(run.output, all_ok);
-        EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(scratch.files(), retitled_files);
+        expect_retitled(run, scratch);
         EXPECT_EQ(mode_of(sheet_path), mode);
         EXPECT_EQ(mode_of(sheet_path + ".bak"), mode);
         EXPECT_EQ(owner_of(sheet_path), old_owner);
@@ -91,9 +96,7 @@ TEST_F(EndToEnd, AsRootAnotherUsersSheetKeepsItsOwnerAndGroup) {
     ASSERT_EQ(chown(sheet_path.c_str(), nobody.user, nobody.group), 0);
     chmod(sheet_path.c_str(), mode);
     ToolRun run = scratch.run(tool, {"a.cue"});
-    EXPECT_EQ(run.output, all_ok);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(scratch.files(), retitled_files);
+    expect_retitled(run, scratch);
     EXPECT_EQ(owner_of(sheet_path), nobody);
     EXPECT_EQ(mode_of(sheet_path), mode);
     EXPECT_EQ(owner_of(sheet_path + ".bak"), nobody);
@@ -130,9 +133,7 @@ TEST_F(EndToEnd, ASheetThatCannotBeGivenToItsOwnerKeepsTheGroupItMayAndNoSetId) 
     options.unprivileged = true;
     options.unprivileged_group = c.extra_group;
     ToolRun run = scratch.run_with(tool, {"a.cue"}, options);
-    EXPECT_EQ(run.output, all_ok);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(scratch.files(), retitled_files);
+    expect_retitled(run, scratch);
     EXPECT_EQ(owner_of(sheet_path), c.new_owner);
     EXPECT_EQ(mode_of(sheet_path), c.new_mode);
     EXPECT_EQ(owner_of(sheet_path + ".bak"), c.owner);
@@ -151,9 +152,7 @@ TEST_F(EndToEnd, ARefusedOwnerTakesTheSetIdBitsWithIt) {
   ASSERT_EQ(chown(sheet_path.c_str(), nobody.user, nobody.group), 0);
   chmod(sheet_path.c_str(), 06750);
   ToolRun run = scratch.run(faults_tool, {"a.cue"}, "copy_owner:1:5");
-  EXPECT_EQ(run.output, all_ok);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(scratch.files(), retitled_files);
+  expect_retitled(run, scratch);
   EXPECT_EQ(owner_of(sheet_path), (Owner{0, 0}));
   // Nor may root's group do more than everybody else on the old sheet.
   EXPECT_EQ(mode_of(sheet_path), 0700u);
@@ -188,9 +187,7 @@ TEST_F(EndToEnd, TheOldSheetsAccessListIsKept) {
   ASSERT_TRUE(old_list.has_value());
   const mode_t old_mode = mode_of(sheet_path);
   ToolRun run = scratch.run(tool, {"a.cue"});
-  EXPECT_EQ(run.output, all_ok);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(scratch.files(), retitled_files);
+  expect_retitled(run, scratch);
   EXPECT_EQ(access_list_of(sheet_path), old_list);
   EXPECT_EQ(access_list_of(sheet_path + ".bak"), old_list);
   EXPECT_EQ(mode_of(sheet_path), old_mode);
@@ -211,9 +208,7 @@ TEST_F(EndToEnd, AnAccessListIsNotHandedToAnotherGroup) {
   RunOptions options;
   options.unprivileged = true;
   ToolRun run = scratch.run_with(tool, {"a.cue"}, options);
-  EXPECT_EQ(run.output, all_ok);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(scratch.files(), retitled_files);
+  expect_retitled(run, scratch);
   EXPECT_EQ(owner_of(sheet_path), nobody);
   EXPECT_FALSE(access_list_of(sheet_path).has_value());
   EXPECT_EQ(mode_of(sheet_path), 0600u);
