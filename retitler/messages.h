@@ -26,4 +26,18 @@ inline constexpr std::string_view backup_created = "Create backup file - OK.";
 inline constexpr std::string_view new_sheet_created = "Create new CUE file - OK.";
 inline constexpr std::string_view all_done = "All Done!";
 
+// A track list that does not fit the sheet, said in parts around the names and numbers:
+//   Track list does not fit: "freedb.txt" has 9 titles, "album.cue" has 10 tracks. Nothing changed.
+//   Track list does not fit: "album.cue" is in an 8-bit code page, "freedb.txt" is UTF-8. Nothing changed.
+inline constexpr std::string_view misfit_start = "Track list does not fit: ";
+inline constexpr std::string_view misfit_has = "\" has ";
+inline constexpr std::string_view misfit_titles = " titles, ";
+inline constexpr std::string_view misfit_tracks = " tracks.";
+inline constexpr std::string_view misfit_is = "\" is ";
+inline constexpr std::string_view misfit_utf8 = "UTF-8";
+inline constexpr std::string_view misfit_eight_bit = "in an 8-bit code page";
+inline constexpr std::string_view misfit_out_of_order =
+    "\" is a freedb record whose TTITLE lines are out of order.";
+inline constexpr std::string_view nothing_changed = " Nothing changed.";
+
 }  // namespace messages

@@ -1,32 +1,34 @@
 #pragma once
-// The cue sheet rewrite: the header stage copies up to and including the FILE line, the track
-// stage copies the rest and gives each track's TITLE line the next title of the track list. All
-// it knows of cue sheets is three tests on a line's first non-blank bytes: FILE, TRACK, TITLE.
-// Blank is the space and the tab.
+// The rewrite: copies the old sheet line by line into the new one and gives each track the title
+// of its row of the track list, in order: its title line is rebuilt, or a TITLE line is put in
+// right after its TRACK line when it has none. On a compilation whose titles all read
+// "Artist / Title", the artist goes into the track's PERFORMER line the same way.
 
+#include "retitler/cue_lines.h"
+#include "retitler/survey.h"
 #include "textio/line_file.h"
 
-void copy_header(LineFile& backup, LineFile& new_sheet);
-// Starts with the album's lines (a sheet may name its file first); from the first TRACK line on,
-// each TITLE line takes the next track-list line.
-void rewrite_tracks(LineFile& backup, LineFile& new_sheet, LineFile& track_list);
+// The files a rewrite reads and writes, all open. The scout is the old sheet opened a second
+// time: it reads each track through before the track is written, so that the rewrite knows
+// whether the track has a title line, and how it is indented, with no more memory than a line.
+struct RewriteFiles {
+  LineFile& backup;
+  LineFile& scout;
+  LineFile& new_sheet;
+  LineFile& track_list;
+};
 
-// The 1-based position of the first byte that is not a space or a tab; 0 when there is none.
-int first_non_blank(const ShortLine& line);
-// First non-blank byte "F".
-bool is_file_line(const ShortLine& line);
-// First non-blank bytes "T" then "R".
-bool is_track_line(const ShortLine& line);
-// First non-blank bytes "T" then "I".
-bool is_title_line(const ShortLine& line);
+// The one entry: the run, the tests, the fuzz target and the benchmark all rewrite through it,
+// with the survey of the same two inputs, which must fit (fit_of). Every read and write is
+// guarded: a failure stops the run with its report.
+void rewrite_sheet(const RewriteFiles& files, const Survey& survey);
 
-// The one way a TITLE line is rebuilt, from its two parts:
-// The line up to and including its first double quote; empty when it has none.
-ShortLine title_prefix(const ShortLine& line);
-// The text after the first tab (from the start when there is no tab) up to the next tab; empty
-// when that text would start with a tab or the line ends there. In a disc page's order (number,
-// length, title), where that text is a track length and the next field is a title, that field.
-ShortLine track_title(const ShortLine& track_line);
-// The prefix, the title and a closing double quote, cut at 255 bytes; the line as it was when it
-// has no double quote to keep or the track-list line holds no title.
-ShortLine rebuild_title_line(const ShortLine& cue_line, const ShortLine& track_line);
+// Its two stages, which walk the sheet on from one to the other: the header stage copies the
+// lines up to and including the first line whose first non-blank byte is F (the FILE line); the
+// track stage copies the rest, giving each track its title.
+void copy_header(LineFile& backup, LineFile& new_sheet, SheetWalk& walk);
+void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& walk);
+
+// Both inputs read through, each from its start, for the survey; they are read again from their
+// start for the rewrite.
+Survey survey_inputs(LineFile& sheet, LineFile& track_list);

@@ -4,6 +4,7 @@
 
 #include "retitler/messages.h"
 #include "retitler/rewrite.h"
+#include "retitler/survey.h"
 #include "textio/line_file.h"
 #include "textio/runtime_error.h"
 
@@ -12,9 +13,21 @@ namespace {
 LineFile track_list;
 LineFile backup;
 LineFile new_sheet;
+LineFile scout;  // the backup again, read a track ahead of the rewrite
+
+// The exit code of a run that refused inputs that do not fit each other.
+constexpr uint32_t misfit_exit_code = 65;
 
 void say(std::string_view message) {
   write_line(standard_output(), short_line(message));
+  guard_io();
+}
+
+// Says a line made of parts (a file's name may be as long as a line).
+void say_parts(std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts)
+    write_text(standard_output(), part);
+  end_line(standard_output());
   guard_io();
 }
 
@@ -28,27 +41,89 @@ bool starts_as_utf16(LineFile& file) {
          ((first[0] == '\xFF' && first[1] == '\xFE') || (first[0] == '\xFE' && first[1] == '\xFF'));
 }
 
-// A UTF-16 track list or sheet would come out with every line end mangled and NUL bytes in the
-// titles: it is refused before anything is touched. The sheet is opened for the look and closed
-// again, through the backup record, which is bound to the sheet's name for the rename anyway; a
-// sheet that cannot be opened is left to the rename, which fails as it would have.
-void refuse_utf16(const ShortLine& sheet_name) {
-  if (starts_as_utf16(track_list)) stop_with_runtime_error(io_invalid_data);
-  bind_name(backup, sheet_name);
-  open_input(backup);
-  if (take_io_code() != io_ok) return;
-  bool utf16 = starts_as_utf16(backup);
-  close_file(backup);
-  guard_io();
-  if (utf16) stop_with_runtime_error(io_invalid_data);
-}
-
 // A name is refused, before anything is touched, when its backup name would not fit in the 255
 // bytes a file name may have: cut, it would name another file.
 constexpr size_t longest_sheet_name = ShortLine::capacity - messages::backup_suffix.size();
 
 void refuse_a_name_too_long(const char* name) {
   if (std::strlen(name) > longest_sheet_name) stop_with_runtime_error(io_name_too_long);
+}
+
+// A number in decimal.
+struct Decimal {
+  char digits[10];
+  int length = 0;
+  std::string_view text() const { return {digits, static_cast<size_t>(length)}; }
+};
+
+Decimal decimal(uint32_t number) {
+  Decimal result;
+  char reversed[10];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number != 0);
+  while (count > 0)
+    result.digits[result.length++] = reversed[--count];
+  return result;
+}
+
+std::string_view kind_name(TextKind kind) {
+  return kind == TextKind::utf8 ? messages::misfit_utf8 : messages::misfit_eight_bit;
+}
+
+// Says why the inputs do not fit each other and ends the run; nothing has been touched.
+[[noreturn]] void refuse_misfit(Fit fit, const Survey& survey, std::string_view sheet_name) {
+  using namespace messages;
+  const std::string_view list_name = track_list_name;
+  switch (fit) {
+    case Fit::counts_differ:
+      say_parts({misfit_start, "\"", list_name, misfit_has, decimal(survey.list.rows).text(),
+                 misfit_titles, "\"", sheet_name, misfit_has, decimal(survey.sheet.tracks).text(),
+                 misfit_tracks, nothing_changed});
+      break;
+    case Fit::kinds_differ:
+      say_parts({misfit_start, "\"", sheet_name, misfit_is,
+                 kind_name(text_kind(survey.sheet.text)), ", \"", list_name, misfit_is,
+                 kind_name(text_kind(survey.list.text)), nothing_changed});
+      break;
+    default:
+      say_parts({misfit_start, "\"", list_name, misfit_out_of_order, nothing_changed});
+      break;
+  }
+  halt_with(misfit_exit_code);
+}
+
+// Before anything is touched: a UTF-16 track list or sheet would come out with every line end
+// mangled and NUL bytes in the titles, and a track list that does not fit the sheet would put
+// titles on the wrong tracks. Both files are read through once here. A sheet that cannot be
+// opened is left to the rename, which fails as it would have; the run then never needs the
+// survey.
+Survey look_before_touching(const ShortLine& sheet_name) {
+  if (starts_as_utf16(track_list)) stop_with_runtime_error(io_invalid_data);
+  Survey survey;
+  LineFile sheet, list;
+  bind_name(sheet, sheet_name);
+  open_input(sheet);
+  if (take_io_code() != io_ok) return survey;
+  bool utf16 = starts_as_utf16(sheet);
+  if (utf16) {
+    close_file(sheet);
+    guard_io();
+    stop_with_runtime_error(io_invalid_data);
+  }
+  bind_name(list, short_line(messages::track_list_name));
+  open_input(list);
+  guard_io();
+  survey = survey_inputs(sheet, list);
+  close_file(sheet);
+  guard_io();
+  close_file(list);
+  guard_io();
+  Fit fit = fit_of(survey);
+  if (fit != Fit::fits) refuse_misfit(fit, survey, text_of(sheet_name));
+  return survey;
 }
 
 }  // namespace
@@ -76,7 +151,7 @@ void run_retitler(ArgumentList arguments) {
   }
   say(messages::track_list_opened);
   refuse_a_name_too_long(arguments.items[0]);
-  refuse_utf16(sheet_name);
+  const Survey survey = look_before_touching(sheet_name);
 
   // From here on the old sheet lives under the backup name only.
   bind_name(backup, sheet_name);
@@ -87,6 +162,9 @@ void run_retitler(ArgumentList arguments) {
   // sheet whose name was taken again after the rename: whatever stands there is not touched.
   open_input(backup);
   if (take_io_code() == io_ok) say(messages::backup_created);
+  bind_name(scout, backup_name);
+  open_input(scout);
+  take_io_code();
 
   bind_name(new_sheet, sheet_name);
   create_output(new_sheet);
@@ -95,10 +173,11 @@ void run_retitler(ArgumentList arguments) {
   copy_permissions(backup, new_sheet);
   if (take_io_code() == io_ok) say(messages::new_sheet_created);
 
-  copy_header(backup, new_sheet);
-  rewrite_tracks(backup, new_sheet, track_list);
+  rewrite_sheet({backup, scout, new_sheet, track_list}, survey);
 
   close_file(backup);
+  guard_io();
+  close_file(scout);
   guard_io();
   close_file(new_sheet);
   guard_io();

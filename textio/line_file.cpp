@@ -199,6 +199,16 @@ void line_file_detail::write_line_through(LineFile& file, const ShortLine& text)
   if (!io_code_pending() && file.is_console) write_out(file);
 }
 
+void write_text(LineFile& file, std::string_view text) {
+  if (ready_to_write(file)) put_bytes(file, text.data(), text.size());
+}
+
+void end_line(LineFile& file) {
+  if (!ready_to_write(file)) return;
+  put_bytes(file, terminator, sizeof terminator);
+  if (!io_code_pending() && file.is_console) write_out(file);
+}
+
 void write_out(LineFile& file) {
   if (io_code_pending() || file.state != FileState::output || file.position == 0) return;
   uint32_t written = 0;

@@ -5,6 +5,7 @@
 // operation inert until the code is taken.
 
 #include <cstdint>
+#include <string_view>
 
 #include "textio/io_code.h"
 #include "textio/line_scan.h"
@@ -51,6 +52,10 @@ inline constexpr int peek_limit = 16;
 
 // Writes `text` and a CR LF. Defined below: its usual case is inline.
 inline void write_line(LineFile& file, const ShortLine& text);
+// Writes `text`, however long, with no line end; end_line writes the CR LF. For lines built in
+// parts, such as a message that names a file.
+void write_text(LineFile& file, std::string_view text);
+void end_line(LineFile& file);
 // Hands an output file's buffered bytes to the operating system.
 void write_out(LineFile& file);
 void close_file(LineFile& file);

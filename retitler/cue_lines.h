@@ -1,0 +1,67 @@
+#pragma once
+// What the tool knows of cue sheets: tests on a line's first non-blank bytes (blank is the space
+// and the tab; letters in either case), the walk that says which lines are a track's own, and the
+// builders of the TITLE and PERFORMER lines it writes.
+
+#include <cstdint>
+#include <string_view>
+
+#include "textio/short_line.h"
+
+// The 1-based position of the first byte that is not a space or a tab; 0 when there is none.
+int first_non_blank(const ShortLine& line);
+// How many spaces and tabs the line starts with.
+int leading_blanks(const ShortLine& line);
+
+// First non-blank byte "F": the line that ends the sheet's header.
+bool is_header_end(const ShortLine& line);
+// First non-blank bytes "F", "I": a FILE line after the header (FLAGS is not one).
+bool is_file_line(const ShortLine& line);
+// First non-blank bytes "T", "R".
+bool is_track_line(const ShortLine& line);
+// First non-blank bytes "T", "I".
+bool is_title_line(const ShortLine& line);
+// First non-blank bytes "P", "E".
+bool is_performer_line(const ShortLine& line);
+
+// The line without a UTF-8 byte order mark it may start with.
+ShortLine past_byte_order_mark(const ShortLine& line);
+bool starts_with_byte_order_mark(const ShortLine& line);
+
+// Which part of the sheet a line is.
+enum class LineRole : uint8_t {
+  header,     // before the header's end; copied
+  header_end, // the first line whose first non-blank byte is F (the FILE line)
+  album,      // after it, before the first TRACK line (album TITLE and PERFORMER)
+  track,      // a TRACK line: a track starts
+  title,      // the track's title line: its first TI line before the next TRACK or FILE line
+  performer,  // the track's performer line: its first PE line, likewise
+  other,      // anything else, FILE lines and second TITLE lines included
+};
+
+// The walk over a sheet, line by line, from its first line. Everything that reads a sheet (the
+// check before the run, the rewrite, the look one track ahead) walks it this one way.
+struct SheetWalk {
+  enum class Stage : uint8_t { header, album, track, between_tracks } stage = Stage::header;
+  bool first_line = true;
+  bool title_seen = false;      // in this track
+  bool performer_seen = false;  // in this track
+};
+LineRole walk_line(SheetWalk& walk, const ShortLine& line);
+
+// The value of a line such as PERFORMER "Various Artists" or PERFORMER VA: its text inside the
+// first pair of double quotes, or else the bytes after its first word, blanks trimmed.
+std::string_view line_value(const ShortLine& line);
+
+// A track's title line given `title`, which is never empty: the line up to and including its
+// first double quote, the title (its own double quotes written as single quotes) and a closing
+// double quote, cut at 255 bytes. A line without a double quote whose first word is TITLE itself,
+// in either case (an unquoted value, TITLE Racines), keeps its leading blanks and that word, then
+// gets a space and the quoted title; any other line stays as it was.
+ShortLine rebuild_title_line(const ShortLine& cue_line, std::string_view title);
+// A track's PERFORMER line given `performer`, the same way.
+ShortLine rebuild_performer_line(const ShortLine& cue_line, std::string_view performer);
+// New lines for a track that has none: `indent`, the keyword, a space and the quoted value, cut
+// at 255 bytes.
+ShortLine new_title_line(std::string_view indent, std::string_view title);
+ShortLine new_performer_line(std::string_view indent, std::string_view performer);

@@ -1,0 +1,70 @@
+#include "retitler/survey.h"
+
+#include <string_view>
+
+#include "retitler/cue_lines.h"
+#include "retitler/guarded_io.h"
+
+namespace {
+
+bool equals_in_either_case(std::string_view text, std::string_view name) {
+  if (text.size() != name.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] | 0x20) != (name[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+bool names_various_artists(std::string_view performer) {
+  return equals_in_either_case(performer, "Various") ||
+         equals_in_either_case(performer, "Various Artists") ||
+         equals_in_either_case(performer, "VA");
+}
+
+}  // namespace
+
+SheetSurvey survey_sheet(LineFile& sheet) {
+  SheetSurvey survey;
+  SheetWalk walk;
+  bool first_line = true;
+  while (!at_end_guarded(sheet)) {
+    ShortLine line = read_guarded(sheet);
+    if (first_line) survey.text.marked_utf8 = starts_with_byte_order_mark(line);
+    first_line = false;
+    scan_text_kind(survey.text, text_of(line), line.length == ShortLine::capacity);
+    switch (walk_line(walk, line)) {
+      case LineRole::track:
+        ++survey.tracks;
+        break;
+      case LineRole::performer:
+        survey.compilation = true;
+        break;
+      case LineRole::header:
+      case LineRole::album:
+        if (is_performer_line(line) && names_various_artists(line_value(line))) {
+          survey.compilation = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return survey;
+}
+
+Fit fit_of(const Survey& survey) {
+  if (survey.sheet.tracks == 0 || survey.list.rows != survey.sheet.tracks) {
+    return Fit::counts_differ;
+  }
+  if (survey.list.out_of_order) return Fit::record_out_of_order;
+  TextKind list = text_kind(survey.list.text), sheet = text_kind(survey.sheet.text);
+  bool one_of_each = (list == TextKind::utf8 && sheet == TextKind::eight_bit) ||
+                     (list == TextKind::eight_bit && sheet == TextKind::utf8);
+  return one_of_each ? Fit::kinds_differ : Fit::fits;
+}
+
+bool splits_artists(const Survey& survey) {
+  const ListSurvey& list = survey.list;
+  return survey.sheet.compilation && list.titled_rows > 0 &&
+         list.artist_titles == list.titled_rows;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The look at both inputs before anything is touched: how many rows the track list has and how
+// many tracks the sheet, what kind of text each is, and whether the disc is a compilation. The
+// run refuses inputs that do not fit each other; the rewrite follows what was found.
+
+#include <cstdint>
+
+#include "retitler/encoding.h"
+#include "retitler/track_list.h"
+#include "textio/line_file.h"
+
+struct SheetSurvey {
+  uint32_t tracks = 0;
+  TextKindScan text;
+  // Its album PERFORMER is Various, Various Artists or VA, or some track has one of its own.
+  bool compilation = false;
+};
+// Reads the sheet through, walking it as the rewrite does.
+SheetSurvey survey_sheet(LineFile& sheet);
+
+struct Survey {
+  ListSurvey list;
+  SheetSurvey sheet;
+};
+
+enum class Fit : uint8_t {
+  fits,
+  counts_differ,  // rows and tracks, or a sheet with no track at all
+  kinds_differ,   // one is UTF-8, the other in an 8-bit code page
+  record_out_of_order,
+};
+Fit fit_of(const Survey& survey);
+
+// Whether each title splits into the track's performer and title: every row with a title holds
+// exactly one " / ", and the sheet is a compilation's.
+bool splits_artists(const Survey& survey);

@@ -1,0 +1,74 @@
+#pragma once
+// The track list (freedb.txt) as rows: one row a track, in order, each with a title or none.
+// A list is one of four shapes, told from its lines before it is used:
+// - a freedb record (its first line starts with "# xmcd"): the rows are the values of TTITLE0,
+//   TTITLE1, ... in index order;
+// - numbered lines: some line has a tab and a position (3, 3., A1, 1-01, CD1-01, 2.03) before
+//   it; the rows are exactly those lines, and headings, totals and blank lines are passed over;
+// - numbered lines without tabs: a list with no tab whose every non-blank line starts with a
+//   position and ".", ")" or two blanks (as "3. Title (4:12)");
+// - plain: one title a line, from the first non-blank line on; a blank line is a row with none.
+// A list line is a line of the file; a TRACK line is the sheet's.
+
+#include <cstdint>
+#include <string_view>
+
+#include "retitler/encoding.h"
+#include "textio/line_file.h"
+
+enum class ListShape : uint8_t { plain, numbered, numbered_without_tabs, record };
+
+// The title of a list line in a numbered or plain list: the text after its first tab (the whole
+// line when it has none) up to the next tab. A disc page shows a track as number, length, title:
+// when that text is a track length and another tab follows, the next field is the title, unless
+// it is a length too (4:33 by that name); an empty field there means no title. Empty: no title.
+ShortLine track_title(const ShortLine& list_line);
+// Whether a list line is a row of a numbered list, and its title.
+bool is_numbered_row(const ShortLine& list_line);
+// Whether a list line is a row of a numbered list without tabs; its title is the rest of the
+// line after the position and its separator, blanks trimmed, a length at its end taken off.
+bool is_position_row(const ShortLine& list_line, ShortLine* title);
+// Whether the text is a track's length as a disc page shows it: 1 to 3 digits, ":" and 2 digits,
+// optionally ":" and 2 more, spaces around it allowed.
+bool is_track_length(std::string_view text);
+// The lengths of the positions `text` starts with, longest first, and how many there are. A
+// position is 1 to 3 digits; 1 or 2 letters and 1 to 3 digits (a side and a number: A1, B12); or
+// up to 2 letters, 1 to 3 digits, "-" or "." and 1 to 3 digits (a disc and a track: 1-01,
+// CD1-01, 2.03).
+struct Positions {
+  size_t lengths[2] = {};
+  int count = 0;
+};
+Positions positions_at(std::string_view text);
+
+// Reading the rows of a list of a known shape, one at a time, in order.
+struct RowReader {
+  ListShape shape = ListShape::plain;
+  bool first_line = true;      // a UTF-8 byte order mark before it is passed over
+  bool rows_started = false;   // plain: the first non-blank line has been met
+  uint32_t next_row = 0;       // record: the index of the row to give next
+  bool out_of_order = false;   // record: a TTITLE line came after a later index's
+  bool holding = false;        // record: `held` is read and not used yet
+  ShortLine held;
+};
+// The next row's title, read with guarded reads; empty when the row has none, and when the list
+// has no more rows.
+ShortLine next_row_title(RowReader& reader, LineFile& list);
+// Whether a record has rows left (for the other shapes the rows are counted by `survey_list`).
+bool record_has_rows_left(RowReader& reader, LineFile& list);
+
+// What the list holds, from one read through it.
+struct ListSurvey {
+  ListShape shape = ListShape::plain;
+  uint32_t rows = 0;
+  TextKindScan text;           // of the rows' bytes
+  uint32_t titled_rows = 0;    // rows with a title
+  uint32_t artist_titles = 0;  // of those, titles that hold exactly one " / "
+  bool out_of_order = false;   // a record whose TTITLE lines are not in index order
+};
+ListSurvey survey_list(LineFile& list);
+
+// A various-artists title, "Artist / Title": where it splits; `text.size()` when it holds not
+// exactly one " / ".
+size_t artist_separator(std::string_view title);
+inline constexpr std::string_view artist_separator_text = " / ";
