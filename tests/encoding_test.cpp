@@ -1,0 +1,54 @@
+#include "retitler/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Utf8, IsCheckedStrictly) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"\xd0\x9c\xd0\xb8\xd1\x80", true},  // Мир
+      {"\xe3\x81\x82", true},              // あ
+      {"\xf0\x9f\x8e\xb5", true},          // a musical note, four bytes
+      {"\xc3", false},                     // cut short
+      {"\xc3(", false},
+      {"\x80", false},                     // a continuation alone
+      {"\xc0\xaf", false},                 // overlong
+      {"\xe0\x80\xaf", false},             // overlong
+      {"\xed\xa0\x80", false},             // a surrogate
+      {"\xf4\x90\x80\x80", false},         // above U+10FFFF
+      {"\xf5\x80\x80\x80", false},
+      {"\xcc\xe8\xf0", false},             // Windows-1251
+      {"caf\xe9", false},                  // Latin-1
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
+  EXPECT_TRUE(is_valid_utf8("\xe3\x81", true));  // a line cut inside its last character
+  EXPECT_FALSE(is_valid_utf8("\xe3(", true));
+}
+
+TEST(TextKind, OfTheLinesSeen) {
+  TextKindScan scan;
+  scan_text_kind(scan, "REM plain", false);
+  EXPECT_EQ(text_kind(scan), TextKind::ascii);
+  scan_text_kind(scan, "TITLE \"\xd0\x9c\"", false);
+  EXPECT_EQ(text_kind(scan), TextKind::utf8);
+  scan_text_kind(scan, "TITLE \"\xcc\"", false);
+  EXPECT_EQ(text_kind(scan), TextKind::eight_bit);
+  scan.marked_utf8 = true;  // a byte order mark says UTF-8 whatever follows
+  EXPECT_EQ(text_kind(scan), TextKind::utf8);
+
+  TextKindScan cut;
+  scan_text_kind(cut, std::string(254, 'x') + "\xd0", true);
+  EXPECT_EQ(text_kind(cut), TextKind::utf8);
+  scan_text_kind(cut, "x\xd0", false);  // a sequence never spans a line end
+  EXPECT_EQ(text_kind(cut), TextKind::eight_bit);
+}
+
+}  // namespace

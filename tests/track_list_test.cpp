@@ -1,0 +1,278 @@
+#include "retitler/track_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testsupport/case_name.h"
+#include "testsupport/memory_os.h"
+
+namespace {
+
+std::string text(const ShortLine& line) {
+  return std::string(text_of(line));
+}
+ShortLine line(const std::string& bytes) {
+  return short_line(bytes);
+}
+
+TEST(TrackTitle, TakesTheTextBetweenTheFirstTwoTabs) {
+  const struct {
+    std::string list_line;
+    std::string title;
+  } cases[] = {
+      {"3.\tMorning Song\t4:12", "Morning Song"},
+      {"3.\tMorning Song", "Morning Song"},  // no closing tab: up to the end
+      {"Morning Song", "Morning Song"},      // no tab at all: the whole line
+      {"4:12", "4:12"},
+      {"3.\tA\tB\tC", "A"},
+      {"\tX\t", "X"},
+      {"3.\t\t4:12", ""},  // adjacent tabs: no title
+      {"3.\t\t4:12\tX", ""},
+      {"3.\t", ""},
+      {"", ""},
+      {"1.\t\"Quoted\" title\t1:00", "\"Quoted\" title"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text(track_title(line(c.list_line))), c.title) << c.list_line;
+}
+
+// A disc page shows a track as number, length, title.
+TEST(TrackTitle, InPageOrderPassesOverTheLength) {
+  const struct {
+    std::string list_line;
+    std::string title;
+  } cases[] = {
+      {"1.\t4:12\tMorning Song", "Morning Song"},
+      {"1.\tMorning Song\t4:12", "Morning Song"},
+      {"1.\t 1:02:03 \tSuite\tx", "Suite"},
+      {"1.\t4:12\tMorning Song\t", "Morning Song"},
+      {"1.\t4:12\tMorning Song\r", "Morning Song\r"},  // only a tab ends a field
+      {"1.\t123:45\tLong", "Long"},
+      {"1.\t0:07\tShort", "Short"},
+      {"1.\t4:12   \tSpaces after", "Spaces after"},
+      {"1.\t  4:12\tSpaces before", "Spaces before"},
+      {"1.\t4:12\t\"Quoted\"", "\"Quoted\""},
+      // The next field is a length too, empty, or missing: the text after the first tab stays.
+      {"1.\t4:33\t4:33", "4:33"},
+      {"1.\t4:12\t 5:00 \tX", "4:12"},
+      {"1.\t4:12\t1:02:03", "4:12"},
+      {"1.\t4:12", "4:12"},
+      // A length, a tab and an empty title cell: the row has no title.
+      {"1.\t4:12\t", ""},
+      {"1.\t4:12\t\tX", ""},
+      // Not a length: the title is the text after the first tab.
+      {"1.\t1234:56\tX", "1234:56"},
+      {"1.\t4:1\tX", "4:1"},
+      {"1.\t4:123\tX", "4:123"},
+      {"1.\t4:12:3\tX", "4:12:3"},
+      {"1.\t4:12:34:56\tX", "4:12:34:56"},
+      {"1.\t:12\tX", ":12"},
+      {"1.\t4.12\tX", "4.12"},
+      {"1.\t4 :12\tX", "4 :12"},
+      {"1.\t4:12s\tX", "4:12s"},
+      {"1.\t 4:12 x\tX", " 4:12 x"},
+      {"1.\t\xd9\xa4:12\tX", "\xd9\xa4:12"},  // digits are 0 to 9 only
+      // Only the field after the first tab is tested for a length.
+      {"4:12\tTitle\t4:12", "Title"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(text(track_title(line(c.list_line))), c.title) << c.list_line;
+}
+
+TEST(Positions, AreNumbersSidesAndDiscs) {
+  const struct {
+    std::string text;
+    std::vector<size_t> lengths;  // longest first
+  } cases[] = {
+      {"3", {1}},          {"12.", {2}},        {"123", {3}},           {"1234", {3}},
+      {"A1", {2}},         {"b12", {3}},        {"AB123", {5}},         {"ABC1", {}},
+      {"1-01", {4, 1}},    {"CD1-01", {6, 3}},  {"2.03", {4, 1}},       {"2.", {1}},
+      {"1-", {1}},         {"Side A", {}},      {"", {}},               {"-1", {}},
+      {"A", {}},           {"\xd9\xa4", {}},
+  };
+  for (const auto& c : cases) {
+    Positions found = positions_at(c.text);
+    std::vector<size_t> lengths(found.lengths, found.lengths + found.count);
+    EXPECT_EQ(lengths, c.lengths) << c.text;
+  }
+}
+
+TEST(NumberedRow, HasATabAndAPositionBeforeIt) {
+  const struct {
+    std::string list_line;
+    bool numbered;
+  } cases[] = {
+      {"1.\tTitle\t4:12", true},   {" 12 \tTitle", true},     {"123.\tTitle", true},
+      {"A1\tTitle", true},          {"B12.\tTitle", true},     {"1-01\tTitle", true},
+      {"CD1-01\tTitle", true},      {"2.03\tTitle", true},     {"1.\t", true},
+      {"1234.\tTitle", false},      {"1..\tTitle", false},     {"Side A\tx", false},
+      {"99", false},                 {"1. Title", false},        {"\tTitle", false},
+      {"Title\t4:12", false},       {"Total\t45:00", false},   {"CD 1\tx", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(is_numbered_row(line(c.list_line)), c.numbered) << c.list_line;
+}
+
+TEST(PositionRow, TakesTheRestWithoutALengthAtItsEnd) {
+  const struct {
+    std::string list_line;
+    bool row;
+    std::string title;
+  } cases[] = {
+      {"  3. Private Life  3:29  ", true, "Private Life"},
+      {"A1. Foo - Bar (2:55)", true, "Foo - Bar"},
+      {"1. Criminology 2.5", true, "Criminology 2.5"},
+      {"1) Song [1:04:12]", true, "Song"},
+      {"12  Song 4:12", true, "Song"},
+      {"1-01. Disc One Opener", true, "Disc One Opener"},
+      {"2.03  Second Disc", true, "Second Disc"},
+      {"2.03 Second Disc", true, "03 Second Disc"},  // one blank: the number and its dot
+      {"3. 4:12", true, "4:12"},                     // a length alone is the title
+      {"3.", true, ""},
+      {"4. Song (live)", true, "Song (live)"},
+      {"5. Song (4:1)", true, "Song (4:1)"},
+      {"3 Song", false, ""},
+      {"Song", false, ""},
+      {"Side A", false, ""},
+  };
+  for (const auto& c : cases) {
+    ShortLine title;
+    EXPECT_EQ(is_position_row(line(c.list_line), &title), c.row) << c.list_line;
+    if (c.row) {
+      EXPECT_EQ(text(title), c.title) << c.list_line;
+    }
+  }
+}
+
+TEST(ArtistSeparator, IsExactlyOneSpacedSlash) {
+  EXPECT_EQ(artist_separator("Artist / Title"), 6u);
+  EXPECT_EQ(artist_separator("AC/DC - Title"), 13u);
+  EXPECT_EQ(artist_separator("A / B / C"), 9u);
+  EXPECT_EQ(artist_separator("Title"), 5u);
+}
+
+// A list's shape, rows and titles: the survey, then its rows read again as the rewrite reads them.
+struct ListCase {
+  const char* what;
+  std::string list;
+  ListShape shape;
+  std::vector<std::string> titles;  // one a row
+  uint32_t artist_titles = 0;
+};
+
+struct ListRead {
+  ListSurvey survey;
+  std::vector<std::string> titles;
+};
+
+ListRead read_list(const std::string& bytes) {
+  MemoryOs memory;
+  memory.files["freedb.txt"] = bytes;
+  MemoryOsInUse in_use(memory);
+  ListRead read;
+  LineFile list;
+  bind_name(list, short_line("freedb.txt"));
+  open_input(list);
+  read.survey = survey_list(list);
+  close_file(list);
+  bind_name(list, short_line("freedb.txt"));
+  open_input(list);
+  RowReader reader;
+  reader.shape = read.survey.shape;
+  for (uint32_t row = 0; row < read.survey.rows; ++row)
+    read.titles.push_back(text(next_row_title(reader, list)));
+  close_file(list);
+  EXPECT_EQ(take_io_code(), io_ok);
+  return read;
+}
+
+const std::string xmcd_head = "# xmcd\n#\n# Track frame offsets:\n#\t150\nDISCID=6f0c6509\n";
+
+const ListCase list_cases[] = {
+    {"a disc page's rows", "1.\t5:43\tSo Far\n2.\t6:19\tMorning\n", ListShape::numbered,
+     {"So Far", "Morning"}},
+    {"the rows among a heading, blank lines and a total",
+     "\nTracklist\n\n1.\tOne\t1:00\n\n2.\tTwo\t2:00\nTotal\t3:00\n\n", ListShape::numbered,
+     {"One", "Two"}},
+    {"an empty title cell in page order", "1.\t5:43\t\n2.\t6:19\tTwo\n", ListShape::numbered,
+     {"", "Two"}},
+    {"sides and headings", "Side A\nA1\tOne\nA2\tTwo\nSide B\nB1\tThree\n",
+     ListShape::numbered, {"One", "Two", "Three"}},
+    {"discs", "CD 1\n1-01\tOne\n1-02\tTwo\nCD 2\n2-01\tThree\n", ListShape::numbered,
+     {"One", "Two", "Three"}},
+    {"a plain list: blank lines inside are rows, outside they are not",
+     "\n  \nOne\n\nThree\n\n\n", ListShape::plain, {"One", "", "Three"}},
+    {"a plain list with a title called 99", "Intro\n99\nOutro\n", ListShape::plain,
+     {"Intro", "99", "Outro"}},
+    {"a plain list after a UTF-8 mark", "\xEF\xBB\xBFOne\nTwo\n", ListShape::plain,
+     {"One", "Two"}},
+    {"numbered lines without tabs",
+     "  1. Private Life  3:29  \n\n  2) Criminology 2.5\nA1  Foo - Bar (2:55)\n",
+     ListShape::numbered_without_tabs, {"Private Life", "Criminology 2.5", "Foo - Bar"}},
+    {"numbered lines without tabs and a heading are plain",
+     "Side A\n1. One (1:00)\n2. Two (2:00)\n", ListShape::plain,
+     {"Side A", "1. One (1:00)", "2. Two (2:00)"}},
+    {"an empty list", "", ListShape::plain, {}},
+    {"a record: joined titles, escapes, a missing index",
+     xmcd_head + "DTITLE=Band / Album\nTTITLE0=First \nTTITLE0=Half\nTTITLE2=Tab\\tand\\nnew\\\\line"
+                 "\nEXTD=\nEXTT0=\nPLAYORDER=\n",
+     ListShape::record, {"First Half", "", "Tab and new\\line"}},
+    {"a record with CR LF ends and interleaved lines",
+     "# xmcd\r\nTTITLE0=A\r\nEXTT0=x\r\nTTITLE0=B\r\nTTITLE1=C\r\n", ListShape::record,
+     {"AB", "C"}},
+    {"various artists", "1.\tAlpha / One\n2.\tBeta / Two\n3.\t\t\n", ListShape::numbered,
+     {"Alpha / One", "Beta / Two", ""}, 2},
+};
+
+class ListCases : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ListCases, GiveTheirShapeAndRows) {
+  const ListCase& c = GetParam();
+  ListRead read = read_list(c.list);
+  EXPECT_EQ(static_cast<int>(read.survey.shape), static_cast<int>(c.shape));
+  EXPECT_EQ(read.survey.rows, c.titles.size());
+  EXPECT_EQ(read.titles, c.titles);
+  uint32_t titled = 0;
+  for (const std::string& title : c.titles)
+    titled += title.empty() ? 0 : 1;
+  EXPECT_EQ(read.survey.titled_rows, titled);
+  EXPECT_EQ(read.survey.artist_titles, c.artist_titles);
+  EXPECT_FALSE(read.survey.out_of_order);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ListCases, testing::ValuesIn(list_cases), CaseName());
+
+TEST(Record, LinesOutOfIndexOrderAreFound) {
+  EXPECT_TRUE(read_list("# xmcd\nTTITLE1=B\nTTITLE0=A\n").survey.out_of_order);
+  EXPECT_TRUE(read_list("# xmcd\nTTITLE0=A\nTTITLE1=B\nTTITLE0=C\n").survey.out_of_order);
+  EXPECT_FALSE(read_list("# xmcd\nTTITLE0=A\nTTITLE0=B\nTTITLE1=C\n").survey.out_of_order);
+}
+
+TEST(Record, IsKnownByItsFirstLineOnly) {
+  EXPECT_EQ(read_list("1.\tx\n# xmcd\nTTITLE0=A\n").survey.shape, ListShape::numbered);
+  EXPECT_EQ(read_list("#xmcd\nTTITLE0=A\n").survey.shape, ListShape::plain);
+  // Keys must be exactly TTITLE, digits and "=".
+  ListRead read = read_list("# xmcd\nTTITLE=x\nttitle0=x\nTTITLE0 =x\nTTITLEx=y\nTTITLE1=B\n");
+  EXPECT_EQ(read.titles, (std::vector<std::string>{"", "B"}));
+}
+
+TEST(Survey, ClassifiesTheRowsText) {
+  const struct {
+    std::string list;
+    TextKind kind;
+  } cases[] = {
+      {"1.\tPlain\n", TextKind::ascii},
+      {"1.\t\xd0\x9c\xd0\xb8\xd1\x80\n", TextKind::utf8},
+      {"1.\t\xcc\xe8\xf0\n", TextKind::eight_bit},
+      {"\xEF\xBB\xBF" "1.\tPlain\n", TextKind::utf8},
+      {"\xcc\xe8\xf0 heading\n1.\tPlain\n", TextKind::ascii},  // only the rows count
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(static_cast<int>(text_kind(read_list(c.list).survey.text)),
+              static_cast<int>(c.kind))
+        << c.list;
+}
+
+}  // namespace
