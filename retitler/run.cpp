@@ -98,15 +98,16 @@ std::string_view kind_name(TextKind kind) {
 // Before anything is touched: a UTF-16 track list or sheet would come out with every line end
 // mangled and NUL bytes in the titles, and a track list that does not fit the sheet would put
 // titles on the wrong tracks. Both files are read through once here. A sheet that cannot be
-// opened is left to the rename, which fails as it would have; the run then never needs the
-// survey.
-Survey look_before_touching(const ShortLine& sheet_name) {
+// opened is left to the rename, or the open after it, which fail as they would have; the code of
+// the failed open is kept in `unread`.
+Survey look_before_touching(const ShortLine& sheet_name, IoCode& unread) {
   if (starts_as_utf16(track_list)) stop_with_runtime_error(io_invalid_data);
   Survey survey;
   LineFile sheet, list;
   bind_name(sheet, sheet_name);
   open_input(sheet);
-  if (take_io_code() != io_ok) return survey;
+  unread = take_io_code();
+  if (unread != io_ok) return survey;
   bool utf16 = starts_as_utf16(sheet);
   if (utf16) {
     close_file(sheet);
@@ -151,7 +152,8 @@ void run_retitler(ArgumentList arguments) {
   }
   say(messages::track_list_opened);
   refuse_a_name_too_long(arguments.items[0]);
-  const Survey survey = look_before_touching(sheet_name);
+  IoCode unread = io_ok;
+  const Survey survey = look_before_touching(sheet_name, unread);
 
   // From here on the old sheet lives under the backup name only.
   bind_name(backup, sheet_name);
@@ -173,6 +175,9 @@ void run_retitler(ArgumentList arguments) {
   copy_permissions(backup, new_sheet);
   if (take_io_code() == io_ok) say(messages::new_sheet_created);
 
+  // A sheet that could not be looked at, and yet opened after the rename, is never rewritten
+  // unchecked; one that did not open stops at the rewrite's first read.
+  if (unread != io_ok && backup.state == FileState::input) stop_with_runtime_error(unread);
   rewrite_sheet({backup, scout, new_sheet, track_list}, survey);
 
   close_file(backup);

@@ -29,6 +29,20 @@ inline std::string lines(std::initializer_list<const char*> texts) {
 
 inline const std::string all_ok = lines({opened, backed_up, created, done});
 
+// The line that refuses a track list whose rows are not the sheet's tracks.
+inline std::string misfit_counts(unsigned rows, const std::string& sheet, unsigned tracks) {
+  return "Track list does not fit: \"freedb.txt\" has " + std::to_string(rows) + " titles, \"" +
+         sheet + "\" has " + std::to_string(tracks) + " tracks. Nothing changed.";
+}
+// The line that refuses a UTF-8 file with one in an 8-bit code page.
+inline std::string misfit_kinds(const std::string& sheet, bool sheet_is_utf8) {
+  const std::string utf8 = "UTF-8", eight_bit = "in an 8-bit code page";
+  return "Track list does not fit: \"" + sheet + "\" is " + (sheet_is_utf8 ? utf8 : eight_bit) +
+         ", \"freedb.txt\" is " + (sheet_is_utf8 ? eight_bit : utf8) + ". Nothing changed.";
+}
+// The exit code of a refused misfit.
+inline constexpr int misfit_exit = 65;
+
 // One run-time error report, as a regular expression: the code (group 1) and the address where
 // it stopped (group 2), that address again as the first calling level and at least one level
 // above it, then an empty line.

@@ -62,22 +62,32 @@ void write_big_sheet(const std::string& path, size_t blocks) {
                                                          track_block.size()));
 }
 
-// Whether `path` holds, byte for byte, the retitled big sheet: the first two TITLE lines get the
-// track list's titles, the others stay as they are, since the track list has run out.
+// Its track list: a row a track, each with the same title.
+const std::string big_list_row = "1.\t3:00\tNew\r\n";
+
+void write_big_list(const std::string& path, size_t rows) {
+  std::ofstream out(path, std::ios::binary);
+  std::string chunk;
+  for (int i = 0; i < 1024; ++i)
+    chunk += big_list_row;
+  for (size_t done = 0; done < rows; done += 1024)
+    out.write(chunk.data(),
+              static_cast<std::streamsize>(std::min<size_t>(1024, rows - done) * big_list_row.size()));
+}
+
+// Whether `path` holds, byte for byte, the retitled big sheet: every track's TITLE line has the
+// title of its row.
 bool holds_retitled_big_sheet(const std::string& path, size_t blocks) {
   std::ifstream in(path, std::ios::binary);
-  std::string expected_start = big_header;
-  for (const char* title : {"First Light", "Second Wind"}) {
-    std::string block = track_block;
-    block.replace(block.find("Old"), 3, title);
-    expected_start += block;
-  }
-  std::string start(expected_start.size(), 0);
-  if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != expected_start)
+  std::string start(big_header.size(), 0);
+  if (!in.read(start.data(), static_cast<std::streamsize>(start.size())) || start != big_header)
     return false;
-  std::string block(track_block.size(), 0);
-  for (size_t i = 2; i < blocks; ++i) {
-    if (!in.read(block.data(), static_cast<std::streamsize>(block.size())) || block != track_block)
+  std::string expected_block = track_block;
+  expected_block.replace(expected_block.find("Old"), 3, "New");
+  std::string block(expected_block.size(), 0);
+  for (size_t i = 0; i < blocks; ++i) {
+    if (!in.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+        block != expected_block)
       return false;
   }
   return in.peek() == std::char_traits<char>::eof();
@@ -91,8 +101,9 @@ TEST_F(EndToEnd, AHundredMegabyteSheetCompletesInConstantMemory) {
   size_t sheet_bytes[2] = {0, 0};  // as the sheet stood on disk for the tool
   const size_t blocks[2] = {2, big_blocks};
   for (int i = 0; i < 2; ++i) {
-    Scratch scratch({{"freedb.txt", track_list}});
+    Scratch scratch({});
     write_big_sheet(scratch.path() + "/a.cue", blocks[i]);
+    write_big_list(scratch.path() + "/freedb.txt", blocks[i]);
     struct stat sheet_file;
     ASSERT_EQ(stat((scratch.path() + "/a.cue").c_str(), &sheet_file), 0);
     sheet_bytes[i] = static_cast<size_t>(sheet_file.st_size);

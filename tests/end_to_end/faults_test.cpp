@@ -123,8 +123,8 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
     if (calls[i].kind == "close" && calls[i].target == "a.cue") sheet_closed = i;
   }
   ASSERT_LT(sheet_closed, calls.size());
-  // Before the move the sheet is looked at: opened, read and closed, after the track list's
-  // first read. A failure up to the move leaves everything untouched.
+  // Before the move the sheet and the track list are looked at: opened, read and closed, after
+  // the track list's first read. A failure up to the move leaves everything untouched.
   auto index_of = [&](const std::string& kind, const std::string& target) {
     size_t at = 0;
     while (at < calls.size() && (calls[at].kind != kind || calls[at].target != target))
@@ -185,15 +185,16 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
         }
       }
 
-      if (failing.kind == "open_read" && failing.target == "freedb.txt") {
+      if (k - 1 == index_of("open_read", "freedb.txt")) {
         EXPECT_EQ(run.output, lines({not_opened}));
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(after, before);
       } else if (failing.kind == "open_read" && failing.target == "a.cue") {
-        // The sheet could not be opened for the look: the move is left to tell, and here it works.
-        EXPECT_EQ(run.output, all_ok);
-        EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(after, done_files);
+        // The sheet could not be opened for the look: the move is left to tell, and here it
+        // works; the run then stops before it writes a sheet it did not look at.
+        expect_runtime_error(run.output, lines({opened, backed_up, created}), planted.code);
+        EXPECT_EQ(run.exit_code, planted.code);
+        EXPECT_EQ(after, (Files{{"a.cue", ""}, {"a.cue.bak", old_sheet}, {"freedb.txt", list}}));
       } else if (permission_call) {
         // The sheet keeps fewer permissions than it might; the run is done all the same.
         EXPECT_EQ(run.output, all_ok);

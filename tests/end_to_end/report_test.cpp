@@ -120,14 +120,14 @@ const TraceCase trace_cases[] = {
      {"run_retitler", "start_process", "main"}},
     {"the first read of the backup fails in copy_header",
      {{"a.cue", sheet}, {"freedb.txt", track_list}},
-     "read:3:30",
+     "read:6:30",
      161,
-     {"copy_header", "run_retitler", "start_process", "main"}},
+     {"copy_header", "rewrite_sheet", "run_retitler", "start_process", "main"}},
     {"the disk fills in rewrite_tracks",
      {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
      "write:3:112:17",
      101,
-     {"rewrite_tracks", "run_retitler", "start_process", "main"}},
+     {"rewrite_tracks", "rewrite_sheet", "run_retitler", "start_process", "main"}},
 };
 
 void PrintTo(const TraceCase& c, std::ostream* out) {
