@@ -38,6 +38,7 @@ inline constexpr std::string_view misfit_utf8 = "UTF-8";
 inline constexpr std::string_view misfit_eight_bit = "in an 8-bit code page";
 inline constexpr std::string_view misfit_out_of_order =
     "\" is a freedb record whose TTITLE lines are out of order.";
+inline constexpr std::string_view misfit_kinds_end = ".";
 inline constexpr std::string_view nothing_changed = " Nothing changed.";
 
 }  // namespace messages

@@ -86,7 +86,7 @@ std::string_view kind_name(TextKind kind) {
     case Fit::kinds_differ:
       say_parts({misfit_start, "\"", sheet_name, misfit_is,
                  kind_name(text_kind(survey.sheet.text)), ", \"", list_name, misfit_is,
-                 kind_name(text_kind(survey.list.text)), nothing_changed});
+                 kind_name(text_kind(survey.list.text)), misfit_kinds_end, nothing_changed});
       break;
     default:
       say_parts({misfit_start, "\"", list_name, misfit_out_of_order, nothing_changed});
