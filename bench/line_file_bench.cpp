@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "retitler/rewrite.h"
 #include "testsupport/memory_os.h"
+#include "testsupport/retitle_in_memory.h"
 #include "testsupport/sheets.h"
 #include "textio/line_file.h"
 
@@ -18,12 +18,12 @@ const BenchmarkSheet& big_sheet() {
   return sheet;
 }
 
-// "cue" and "freedb.txt" hold the big sheet and its track list; whatever is written is counted
-// and dropped, so the benchmarks measure no growing of a file in memory.
+// The big sheet and its track list; whatever is written is counted and dropped, so the
+// benchmarks measure no growing of a file in memory.
 MemoryOs sheets_in_memory() {
   MemoryOs memory;
-  memory.files["cue"] = big_sheet().cue;
-  memory.files["freedb.txt"] = big_sheet().track_list;
+  memory.files[in_memory::sheet_name] = big_sheet().cue;
+  memory.files[in_memory::list_name] = big_sheet().track_list;
   memory.keep_writes = false;
   return memory;
 }
@@ -39,7 +39,7 @@ void read_line_bench(benchmark::State& state) {
   MemoryOs memory = sheets_in_memory();
   MemoryOsInUse in_use(memory);
   for (auto _ : state) {
-    LineFile cue = opened("cue", false);
+    LineFile cue = opened(in_memory::sheet_name.c_str(), false);
     while (!at_end(cue))
       benchmark::DoNotOptimize(read_line(cue));
     close_file(cue);
@@ -53,7 +53,7 @@ void write_line_bench(benchmark::State& state) {
   MemoryOsInUse in_use(memory);
   // The lines of the sheet, read once; the benchmark writes them again and again.
   static ShortLine lines[16];
-  LineFile cue = opened("cue", false);
+  LineFile cue = opened(in_memory::sheet_name.c_str(), false);
   for (ShortLine& line : lines)
     line = read_line(cue);
   close_file(cue);
@@ -78,15 +78,8 @@ void rewrite_bench(benchmark::State& state) {
   MemoryOs memory = sheets_in_memory();
   MemoryOsInUse in_use(memory);
   for (auto _ : state) {
-    memory.files.erase("new");
-    LineFile track_list = opened("freedb.txt", false);
-    LineFile backup = opened("cue", false);
-    LineFile new_sheet = opened("new", true);
-    copy_header(backup, new_sheet);
-    rewrite_tracks(backup, new_sheet, track_list);
-    close_file(backup);
-    close_file(new_sheet);
-    close_file(track_list);
+    memory.files.erase(in_memory::new_sheet_name);
+    if (in_memory::retitle().fit != Fit::fits) state.SkipWithError("the list does not fit");
   }
   state.SetBytesProcessed(state.iterations() * big_sheet().cue.size());
   state.counters["written_per_read"] = benchmark::Counter(

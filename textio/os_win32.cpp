@@ -17,6 +17,7 @@ using Handle = void*;
 constexpr Dword generic_read = 0x80000000;
 constexpr Dword generic_write = 0x40000000;
 constexpr Dword no_sharing = 0;
+constexpr Dword share_read = 1;  // others may read too, and nobody may write or delete meanwhile
 constexpr Dword full_sharing = 7;  // read, write and delete
 constexpr Dword query_only = 0;    // no access: asks what the file is
 constexpr Dword create_new = 1;
@@ -84,11 +85,12 @@ OsError last_error() {
   return error != 0 ? error : os_gen_failure;
 }
 
-OsError open_file(const char* name, Dword access, Dword disposition, OsHandle* handle) {
+OsError open_file(const char* name, Dword access, Dword sharing, Dword disposition,
+                  OsHandle* handle) {
   SystemName system_name;
   if (!to_system_name(name, &system_name)) return os_filename_too_long;
   // A folder does not open without the backup flag, so it is refused with 5 here, as wanted.
-  Handle opened = CreateFileA(system_name.text, access, no_sharing, nullptr, disposition,
+  Handle opened = CreateFileA(system_name.text, access, sharing, nullptr, disposition,
                               normal_attributes, nullptr);
   if (opened == invalid_handle) return last_error();
   *handle = reinterpret_cast<OsHandle>(opened);
@@ -96,7 +98,9 @@ OsError open_file(const char* name, Dword access, Dword disposition, OsHandle* h
 }
 
 OsError open_read(const char* name, OsHandle* handle) {
-  OsError error = open_file(name, generic_read, open_existing, handle);
+  // The run reads the sheet and the track list twice over, each with two handles at once: reads
+  // are shared, writes are not.
+  OsError error = open_file(name, generic_read, share_read, open_existing, handle);
   if (error != os_ok) return error;
   // Only files on a disk are read: names such as CON or NUL open devices, and a console would
   // be waited on for ever.
@@ -110,7 +114,7 @@ OsError open_read(const char* name, OsHandle* handle) {
 OsError create_write(const char* name, OsHandle* handle) {
   // Only where nothing stands: whatever took the name meanwhile is left as it is (80). The new
   // file takes its folder's permissions, as every new file does here.
-  return open_file(name, generic_write, create_new, handle);
+  return open_file(name, generic_write, no_sharing, create_new, handle);
 }
 
 OsError read_bytes(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
