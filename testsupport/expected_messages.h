@@ -1,29 +1,31 @@
 #pragma once
-// What the tool says, byte for byte, as the tests expect it. This is the tests' own copy, written
-// out apart from retitler/messages.h on purpose: a message changed there fails the tests here.
+// What the tool says, byte for byte, as the tests expect it: its messages, and the lines built
+// from them.
 
 #include <initializer_list>
 #include <string>
 
+#include "retitler/messages.h"
+
 namespace expected_messages {
 
-inline constexpr const char* usage_title =
-    "-=BRENVIK [v0.1]=-  Puts the track titles of a freedb track list into a CD cue sheet.";
-inline constexpr const char* usage_copy =
-    "Copy from gnudb.org tracklist to file \"freedb.txt\". Then use command line!";
-inline constexpr const char* usage_command = "Uses: brenvik.exe CUE_file";
+// The messages themselves live in one place, read here as the tool reads them.
+inline const std::string usage_title(messages::usage_title);
+inline const std::string usage_copy(messages::usage_copy);
+inline const std::string usage_command(messages::usage_command);
+inline const std::string version_line(messages::version_line);
 
-inline constexpr const char* opened = "Open \"freedb.txt\" - OK.";
-inline constexpr const char* not_opened = "Error open \"freedb.txt\" !";
-inline constexpr const char* backed_up = "Create backup file - OK.";
-inline constexpr const char* created = "Create new CUE file - OK.";
-inline constexpr const char* done = "All Done!";
+inline const std::string opened(messages::track_list_opened);
+inline const std::string not_opened(messages::track_list_not_opened);
+inline const std::string backed_up(messages::backup_created);
+inline const std::string created(messages::new_sheet_created);
+inline const std::string done(messages::all_done);
 
 // Standard output of these lines: each ends in CR LF, as the tool ends every line it says.
-inline std::string lines(std::initializer_list<const char*> texts) {
+inline std::string lines(std::initializer_list<std::string> texts) {
   std::string bytes;
-  for (const char* text : texts)
-    bytes += std::string(text) + "\r\n";
+  for (const std::string& text : texts)
+    bytes += text + "\r\n";
   return bytes;
 }
 

@@ -55,6 +55,8 @@ HandleName name_of(OsHandle handle) {
   HandleName name;
   if (handle == standard_output_handle()) {
     std::snprintf(name.text, sizeof name.text, "<stdout>");
+  } else if (handle == standard_error_handle()) {
+    std::snprintf(name.text, sizeof name.text, "<stderr>");
   } else {
     std::snprintf(name.text, sizeof name.text, "<handle %lld>", static_cast<long long>(handle));
   }

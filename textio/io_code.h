@@ -11,6 +11,8 @@ using IoCode = uint16_t;
 
 inline constexpr IoCode io_ok = 0;
 // Codes that are operating-system errors passed through (see io_code_from_os_error).
+inline constexpr IoCode io_file_not_found = os_file_not_found;
+inline constexpr IoCode io_path_not_found = os_path_not_found;
 inline constexpr IoCode io_access_denied = os_access_denied;
 inline constexpr IoCode io_invalid_data = os_invalid_data;
 inline constexpr IoCode io_name_too_long = os_filename_too_long;

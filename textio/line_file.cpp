@@ -12,6 +12,7 @@ constexpr char terminator[2] = {carriage_return, line_feed};
 constexpr uint16_t buffer_size = sizeof(LineFile::buffer);
 
 LineFile standard_output_file;
+LineFile standard_error_file;
 
 void set_os_failure(OsError error) {
   set_io_code(io_code_from_os_error(error));
@@ -119,12 +120,23 @@ void bind_name(LineFile& file, const ShortLine& name) {
   file.end = 0;
 }
 
-void bind_standard_output() {
-  LineFile& file = standard_output_file;
+namespace {
+
+void bind_standard(LineFile& file, OsHandle handle) {
   bind_name(file, ShortLine{});
-  open_as(file, FileState::output, standard_output_handle());
+  open_as(file, FileState::output, handle);
   file.is_console = os().is_console(file.handle);
   file.is_standard = true;
+}
+
+}  // namespace
+
+void bind_standard_output() {
+  bind_standard(standard_output_file, standard_output_handle());
+}
+
+void bind_standard_error() {
+  bind_standard(standard_error_file, standard_error_handle());
 }
 
 void open_input(LineFile& file) {
@@ -231,4 +243,8 @@ void close_file(LineFile& file) {
 
 LineFile& standard_output() {
   return standard_output_file;
+}
+
+LineFile& standard_error() {
+  return standard_error_file;
 }

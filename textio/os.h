@@ -44,6 +44,7 @@ void use_os(const OsCalls* calls);
 
 // Process services, never replaced.
 OsHandle standard_output_handle();
+OsHandle standard_error_handle();
 // Once at process start (the POSIX side stops a closed pipe and the file size limit from killing
 // the process, so that a failed write is reported like any other).
 void prepare_process();

@@ -253,6 +253,10 @@ OsHandle standard_output_handle() {
   return STDOUT_FILENO;
 }
 
+OsHandle standard_error_handle() {
+  return STDERR_FILENO;
+}
+
 void prepare_process() {
   signal(SIGPIPE, SIG_IGN);
   // Past the file size limit a write then fails (EFBIG) and is reported like a full disk.

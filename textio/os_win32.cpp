@@ -28,6 +28,7 @@ constexpr Dword invalid_attributes = 0xFFFFFFFF;
 constexpr Dword file_type_disk = 1;
 constexpr Dword file_type_char = 2;
 constexpr Dword std_output_handle = static_cast<Dword>(-11);
+constexpr Dword std_error_handle = static_cast<Dword>(-12);
 constexpr Dword fail_critical_errors = 0x0001;
 constexpr Dword no_open_file_error_box = 0x8000;
 const Handle invalid_handle = reinterpret_cast<Handle>(static_cast<intptr_t>(-1));
@@ -215,6 +216,10 @@ const OsCalls& native_os() {
 
 OsHandle standard_output_handle() {
   return reinterpret_cast<OsHandle>(GetStdHandle(std_output_handle));
+}
+
+OsHandle standard_error_handle() {
+  return reinterpret_cast<OsHandle>(GetStdHandle(std_error_handle));
 }
 
 void prepare_process() {

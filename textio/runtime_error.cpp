@@ -94,6 +94,18 @@ void append_address_line(uintptr_t address) {
   report_line(line);
 }
 
+StopWords stop_words = nullptr;
+
+// Says the words for a stop on standard error; a failure there changes nothing of the end.
+void explain(IoCode code) {
+  if (stop_words == nullptr || code == io_ok) return;
+  StopWords words = stop_words;
+  stop_words = nullptr;  // once
+  words(code);
+  write_out(standard_error());
+  take_io_code();
+}
+
 // `failed_at` is the return address into the code whose guard failed.
 [[noreturn]] void stop_at(IoCode code, uintptr_t failed_at) {
   take_io_code();  // the report itself must be written
@@ -112,6 +124,9 @@ void append_address_line(uintptr_t address) {
     append_address_line(levels.address[level]);
   }
   report_line(ShortLine{});
+  write_out(standard_output());
+  take_io_code();  // the code stopped with is the one reported, whatever standard output does
+  explain(code);
   halt_with(code);
 }
 
@@ -130,8 +145,15 @@ void stop_with_runtime_error(IoCode code) {
   stop_at(code, reinterpret_cast<uintptr_t>(__builtin_return_address(0)));
 }
 
+void explain_stops_with(StopWords words) {
+  stop_words = words;
+}
+
 void halt_with(uint32_t code) {
   write_out(standard_output());
   IoCode output_failure = take_io_code();
+  if (code == 0) explain(output_failure);
+  write_out(standard_error());
+  take_io_code();
   exit_process(code == 0 ? output_failure : code);
 }

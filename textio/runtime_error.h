@@ -22,6 +22,11 @@ inline void guard_io() {
 // The process start notes its own frame and the return address into its caller: the report's
 // trace follows the calling levels up to there, and no further.
 void note_outermost_level(const void* frame, const void* return_address);
+// Words for people about a stop, written to standard error: called with the code as the run
+// stops with a run-time error, or ends in order (0) with its output lost (the code of that
+// failure). The run that knows what it was doing sets it.
+using StopWords = void (*)(IoCode code);
+void explain_stops_with(StopWords words);
 // Writes out standard output and ends the process. An orderly end (0) whose output could not be
 // written ends with the write's code instead: a failure is never reported as success.
 [[noreturn]] void halt_with(uint32_t code);

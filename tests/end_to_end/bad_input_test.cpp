@@ -27,7 +27,7 @@ TEST_F(EndToEnd, AnUnreadableTrackListIsReportedAndNothingTouched) {
   EXPECT_EQ(run.exit_code, 0);
   chmod((scratch.path() + "/freedb.txt").c_str(), 0644);
   EXPECT_EQ(scratch.files(), before);
-  expect_quiet(run);
+  expect_standard_error(run);
 }
 
 TEST_F(EndToEnd, ASheetInAFolderThatCannotBeWrittenStopsAt5AndNothingTouched) {

@@ -138,7 +138,7 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
   EXPECT_LT(index_of("read", "a.cue"), index_of("close", "a.cue"));
   EXPECT_LT(index_of("close", "a.cue"), moved);
   // The calls whose success the OK lines report.
-  const std::pair<Call, const char*> reported[] = {{{"open_read", "freedb.txt"}, opened},
+  const std::pair<Call, std::string> reported[] = {{{"open_read", "freedb.txt"}, opened},
                                                    {{"open_read", "a.cue.bak"}, backed_up},
                                                    {{"create_write", "a.cue"}, created}};
 
@@ -157,7 +157,7 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
       ++runs;
       Files after = scratch.files();
       ASSERT_LT(run.exit_code, 1000) << "ended by a signal (14: it hung)";
-      expect_quiet(run);
+      expect_standard_error(run);
       expect_nothing_lost(after, before, old_sheet, new_sheet);
 
       // The OK lines of the calls before the failing one, and of those after it while the run
@@ -306,7 +306,7 @@ TEST_F(EndToEnd, ANameTakenAgainAfterTheRenameIsNeverWrittenThrough) {
       EXPECT_EQ(mode_of(far_victim), 0600u);
       EXPECT_EQ(mode_of(scratch.path() + "/a.cue.bak"), 0640u);
     }
-    expect_quiet(run);
+    expect_standard_error(run);
   }
 }
 
@@ -332,7 +332,7 @@ TEST_F(EndToEnd, PastTheFileSizeLimitTheRunStopsWith101AndTheBackupIsWhole) {
   EXPECT_EQ(scratch.files(), (Files{{"a.cue", new_sheet.substr(0, limit)},
                                     {"a.cue.bak", old_sheet},
                                     {"freedb.txt", list}}));
-  expect_quiet(run);
+  expect_standard_error(run);
 }
 
 // A full disk for real: a small tmpfs that holds the old sheet but not the old and the new one.
@@ -412,7 +412,7 @@ TEST_F(EndToEnd, StandardOutputThatCannotBeWrittenEndsWithAFailingCode) {
         EXPECT_EQ(run.exit_code, c.exit_code);
         EXPECT_EQ(scratch.files(), c.after);
       }
-      expect_quiet(run);
+      expect_standard_error(run);
     }
   }
 }

@@ -274,10 +274,25 @@ void EndToEnd::SetUp() {
   ASSERT_FALSE(tool.empty()) << "--tool names the tool to run";
 }
 
-void EndToEnd::expect_quiet(const ToolRun& run) {
-  if (settings.launcher.empty()) {
-    EXPECT_EQ(run.errors, "");
+bool ended_as_it_should(const ToolRun& run) {
+  auto ends_with = [&](const std::string& tail) {
+    return run.output.size() >= tail.size() &&
+           run.output.compare(run.output.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return run.exit_code == 0 &&
+         (ends_with(lines({done})) || ends_with(lines({usage_command})) ||
+          run.output == version_line + "\r\n");
+}
+
+void EndToEnd::expect_standard_error(const ToolRun& run) {
+  if (!settings.launcher.empty()) return;  // a launcher may have its own say there
+  if (ended_as_it_should(run)) {
+    EXPECT_EQ(run.errors, "") << "a run that ends as it should says nothing more";
+    return;
   }
+  static const std::regex one_line("brenvik: [^\r\n]+\r\n");
+  EXPECT_TRUE(std::regex_match(run.errors, one_line))
+      << "not one line of words on standard error: " << run.errors;
 }
 
 }  // namespace end_to_end

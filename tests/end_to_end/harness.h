@@ -93,6 +93,9 @@ class Scratch {
   std::string path_;
 };
 
+// Whether a run ended as it should: "All Done!", the usage or the version, and exit code 0.
+bool ended_as_it_should(const ToolRun& run);
+
 // Checks that `output` is `before` followed by one run-time error report for `code`, whose trace
 // goes at least one level above the failed code (the run is always called from somewhere).
 void expect_runtime_error(const std::string& output, const std::string& before, int code);
@@ -113,8 +116,10 @@ class EndToEnd : public testing::Test {
  protected:
   void SetUp() override;
 
-  // Nothing goes to standard error, but a launcher may have its own say there.
-  void expect_quiet(const ToolRun& run);
+  // A run that ends with "All Done!", the usage or the version says nothing on standard error;
+  // every other run ends with one line of words there, "brenvik: ...". A launcher may have its
+  // own say there, and is not checked.
+  void expect_standard_error(const ToolRun& run);
 
   std::string tool, faults_tool, corpus, examples;
   bool windows_program = false;

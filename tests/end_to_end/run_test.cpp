@@ -509,7 +509,7 @@ TEST_P(FailureTable, EndsAsItShould) {
     EXPECT_EQ(run.exit_code, c.report);
   }
   EXPECT_EQ(scratch.files(), c.after);
-  expect_quiet(run);
+  expect_standard_error(run);
 }
 
 INSTANTIATE_TEST_SUITE_P(, FailureTable, testing::ValuesIn(cases), CaseName());
@@ -545,7 +545,7 @@ TEST_F(EndToEnd, ATabStaysInTheName) {
     after[name + ".bak"] = sheet;
     EXPECT_EQ(scratch.files(), after);
   }
-  expect_quiet(run);
+  expect_standard_error(run);
 }
 
 }  // namespace
