@@ -105,8 +105,6 @@ TEST_P(Words, SayWhatFailedAndWhatToDo) {
   if (windows_program) {
     for (size_t at; (at = expected.find(restore_posix)) != std::string::npos;)
       expected.replace(at, restore_posix.size(), restore_windows);
-    for (size_t at; (at = expected.find("disc/b.cue")) != std::string::npos;)
-      expected.replace(at, 10, "disc/b.cue");
   }
   EXPECT_NE(run.errors.find(c.must_say), std::string::npos) << run.errors;
   if (c.names_the_restore) {
