@@ -38,11 +38,11 @@ std::string_view trimmed(std::string_view text) {
 
 // The line's first word: its bytes from the first non-blank one up to a blank or the end.
 std::string_view first_word(const ShortLine& line) {
-  std::string_view text = text_of(line).substr(static_cast<size_t>(leading_blanks(line)));
+  std::string_view text = text_tail(text_of(line), static_cast<size_t>(leading_blanks(line)));
   size_t end = 0;
   while (end < text.size() && !is_blank(text[end]))
     ++end;
-  return text.substr(0, end);
+  return text_head(text, end);
 }
 
 bool equals_in_either_case(std::string_view text, std::string_view keyword) {
@@ -106,12 +106,12 @@ bool is_performer_line(const ShortLine& line) {
 }
 
 bool starts_with_byte_order_mark(const ShortLine& line) {
-  return text_of(line).substr(0, byte_order_mark.size()) == byte_order_mark;
+  return text_head(text_of(line), byte_order_mark.size()) == byte_order_mark;
 }
 
 ShortLine past_byte_order_mark(const ShortLine& line) {
   if (!starts_with_byte_order_mark(line)) return line;
-  return short_line(text_of(line).substr(byte_order_mark.size()));
+  return short_line(text_tail(text_of(line), byte_order_mark.size()));
 }
 
 LineRole walk_line(SheetWalk& walk, const ShortLine& line) {
@@ -157,10 +157,11 @@ std::string_view line_value(const ShortLine& line) {
   size_t quote = text.find(double_quote);
   if (quote != std::string_view::npos) {
     size_t closing = text.find(double_quote, quote + 1);
-    return text.substr(quote + 1, closing == std::string_view::npos ? closing : closing - quote - 1);
+    return text_part(text, quote + 1,
+                     closing == std::string_view::npos ? closing : closing - quote - 1);
   }
   size_t word_end = static_cast<size_t>(leading_blanks(line)) + first_word(line).size();
-  return trimmed(text.substr(word_end));
+  return trimmed(text_tail(text, word_end));
 }
 
 namespace {
@@ -170,9 +171,10 @@ ShortLine rebuild_value_line(const ShortLine& line, std::string_view keyword,
   int quote = find_byte<double_quote>(line, 0);
   ShortLine rebuilt;
   if (quote < line.length) {
-    append(rebuilt, text_of(line).substr(0, static_cast<size_t>(quote) + 1));
+    append(rebuilt, text_head(text_of(line), static_cast<size_t>(quote) + 1));
   } else if (equals_in_either_case(first_word(line), keyword)) {
-    append(rebuilt, text_of(line).substr(0, static_cast<size_t>(leading_blanks(line)) + keyword.size()));
+    append(rebuilt,
+           text_head(text_of(line), static_cast<size_t>(leading_blanks(line)) + keyword.size()));
     append(rebuilt, space);
     append(rebuilt, double_quote);
   } else {

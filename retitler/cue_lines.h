@@ -30,13 +30,13 @@ bool starts_with_byte_order_mark(const ShortLine& line);
 
 // Which part of the sheet a line is.
 enum class LineRole : uint8_t {
-  header,     // before the header's end; copied
-  header_end, // the first line whose first non-blank byte is F (the FILE line)
-  album,      // after it, before the first TRACK line (album TITLE and PERFORMER)
-  track,      // a TRACK line: a track starts
-  title,      // the track's title line: its first TI line before the next TRACK or FILE line
-  performer,  // the track's performer line: its first PE line, likewise
-  other,      // anything else, FILE lines and second TITLE lines included
+  header,      // before the header's end; copied
+  header_end,  // the first line whose first non-blank byte is F (the FILE line)
+  album,       // after it, before the first TRACK line (album TITLE and PERFORMER)
+  track,       // a TRACK line: a track starts
+  title,       // the track's title line: its first TI line before the next TRACK or FILE line
+  performer,   // the track's performer line: its first PE line, likewise
+  other,       // anything else, FILE lines and second TITLE lines included
 };
 
 // The walk over a sheet, line by line, from its first line. Everything that reads a sheet (the

@@ -2,7 +2,8 @@
 
 namespace {
 
-bool is_continuation(unsigned char byte, unsigned char lowest = 0x80, unsigned char highest = 0xBF) {
+bool is_continuation(unsigned char byte, unsigned char lowest = 0x80,
+                     unsigned char highest = 0xBF) {
   return byte >= lowest && byte <= highest;
 }
 

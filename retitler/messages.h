@@ -34,7 +34,8 @@ inline constexpr std::string_view all_done = "All Done!";
 
 // A track list that does not fit the sheet, said in parts around the names and numbers:
 //   Track list does not fit: "freedb.txt" has 9 titles, "album.cue" has 10 tracks. Nothing changed.
-//   Track list does not fit: "album.cue" is in an 8-bit code page, "freedb.txt" is UTF-8. Nothing changed.
+//   Track list does not fit: "album.cue" is in an 8-bit code page, "freedb.txt" is UTF-8. Nothing
+//   changed.
 inline constexpr std::string_view misfit_start = "Track list does not fit: ";
 inline constexpr std::string_view misfit_has = "\" has ";
 inline constexpr std::string_view misfit_titles = " titles, ";

@@ -21,12 +21,12 @@ struct TrackAhead {
 struct Scout {
   LineFile& file;
   SheetWalk walk;
-  bool on_track = false;  // it has read the next track's TRACK line
+  bool on_track = false;   // it has read the next track's TRACK line
   ShortLine track_indent;  // that line's leading blanks
 };
 
 ShortLine leading_blanks_of(const ShortLine& line) {
-  return short_line(text_of(line).substr(0, static_cast<size_t>(leading_blanks(line))));
+  return short_line(text_head(text_of(line), static_cast<size_t>(leading_blanks(line))));
 }
 
 // Reads the next track through, up to the TRACK line after it (or the end).
@@ -74,8 +74,8 @@ TrackText track_text(const ShortLine& row_title, bool split) {
   std::string_view whole = text_of(row_title);
   size_t separator = artist_separator(whole);
   if (separator == whole.size()) return text;
-  text.performer = short_line(whole.substr(0, separator));
-  text.title = short_line(whole.substr(separator + artist_separator_text.size()));
+  text.performer = short_line(text_head(whole, separator));
+  text.title = short_line(text_tail(whole, separator + artist_separator_text.size()));
   return text;
 }
 

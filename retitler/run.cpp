@@ -100,8 +100,8 @@ std::string_view kind_name(TextKind kind) {
   const Decimal rows = decimal(survey.list.rows), tracks = decimal(survey.sheet.tracks);
   switch (fit) {
     case Fit::counts_differ:
-      say_parts({misfit_start, "\"", list_name, misfit_has, rows.text(), misfit_titles, "\"",
-                 sheet, misfit_has, tracks.text(), misfit_tracks, nothing_changed});
+      say_parts({misfit_start, "\"", list_name, misfit_has, rows.text(), misfit_titles, "\"", sheet,
+                 misfit_has, tracks.text(), misfit_tracks, nothing_changed});
       if (survey.sheet.tracks == 0) {
         tell({sheet, words::no_tracks});
       } else {
@@ -157,8 +157,8 @@ void explain_stop(IoCode code) {
       }
       break;
     case Step::retitling: {
-      const std::string_view keep[] = {safe_as, backup, put_back, restore, backup, " ",
-                                       sheet,   put_back_end};
+      const std::string_view keep[] = {safe_as, backup, put_back, restore,
+                                       backup,  " ",    sheet,    put_back_end};
       auto then_keep = [&](std::initializer_list<std::string_view> what) {
         write_text(standard_error(), start);
         for (std::string_view part : what)

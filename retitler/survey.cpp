@@ -65,6 +65,5 @@ Fit fit_of(const Survey& survey) {
 
 bool splits_artists(const Survey& survey) {
   const ListSurvey& list = survey.list;
-  return survey.sheet.compilation && list.titled_rows > 0 &&
-         list.artist_titles == list.titled_rows;
+  return survey.sheet.compilation && list.titled_rows > 0 && list.artist_titles == list.titled_rows;
 }

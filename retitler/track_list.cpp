@@ -86,14 +86,14 @@ std::string_view without_length(std::string_view rest) {
   if (last == ')' || last == ']') {
     size_t open = text.rfind(last == ')' ? '(' : '[');
     if (open != std::string_view::npos &&
-        is_track_length(text.substr(open + 1, text.size() - open - 2))) {
-      return trimmed(text.substr(0, open));
+        is_track_length(text_part(text, open + 1, text.size() - open - 2))) {
+      return trimmed(text_head(text, open));
     }
     return text;
   }
   size_t blank = text.find_last_of(" \t");
-  if (blank != std::string_view::npos && is_track_length(text.substr(blank + 1))) {
-    return trimmed(text.substr(0, blank));
+  if (blank != std::string_view::npos && is_track_length(text_tail(text, blank + 1))) {
+    return trimmed(text_head(text, blank));
   }
   return text;
 }
@@ -110,7 +110,7 @@ size_t separator_length(std::string_view rest) {
 
 // A record's line "TTITLEn=value": its index n and its value. False for any other line.
 bool record_title(std::string_view line, uint32_t* index, std::string_view* value) {
-  if (line.substr(0, record_title_key.size()) != record_title_key) return false;
+  if (text_head(line, record_title_key.size()) != record_title_key) return false;
   size_t at = record_title_key.size();
   size_t digits = digits_at(line, at, 9);  // an index beyond 9 digits names no track of a disc
   if (digits == 0 || at + digits >= line.size() || line[at + digits] != '=') return false;
@@ -118,7 +118,7 @@ bool record_title(std::string_view line, uint32_t* index, std::string_view* valu
   for (size_t i = 0; i < digits; ++i)
     number = number * 10 + static_cast<uint32_t>(line[at + i] - '0');
   *index = number;
-  *value = line.substr(at + digits + 1);
+  *value = text_tail(line, at + digits + 1);
   return true;
 }
 
@@ -233,7 +233,7 @@ ShortLine track_title(const ShortLine& list_line) {
 bool is_numbered_row(const ShortLine& list_line) {
   int first_tab = find_byte<tab>(list_line, 0);
   if (first_tab == list_line.length) return false;
-  std::string_view field = trimmed(text_of(list_line).substr(0, static_cast<size_t>(first_tab)));
+  std::string_view field = trimmed(text_head(text_of(list_line), static_cast<size_t>(first_tab)));
   Positions positions = positions_at(field);
   for (int i = 0; i < positions.count; ++i) {
     size_t length = positions.lengths[i];
@@ -250,10 +250,10 @@ bool is_position_row(const ShortLine& list_line, ShortLine* title) {
     text.remove_prefix(1);
   Positions positions = positions_at(text);
   for (int i = 0; i < positions.count; ++i) {
-    std::string_view rest = text.substr(positions.lengths[i]);
+    std::string_view rest = text_tail(text, positions.lengths[i]);
     size_t separator = separator_length(rest);
     if (separator == 0) continue;
-    *title = short_line(without_length(rest.substr(separator)));
+    *title = short_line(without_length(text_tail(rest, separator)));
     return true;
   }
   return false;
@@ -317,7 +317,7 @@ ListSurvey survey_list(LineFile& list) {
   first = past_byte_order_mark(first);
   reader.first_line = false;
 
-  if (text_of(first).substr(0, record_mark.size()) == record_mark) {
+  if (text_head(text_of(first), record_mark.size()) == record_mark) {
     reader.shape = ListShape::record;
     Tally tally;
     while (record_has_rows_left(reader, list))

@@ -44,11 +44,11 @@ Positions positions_at(std::string_view text);
 // Reading the rows of a list of a known shape, one at a time, in order.
 struct RowReader {
   ListShape shape = ListShape::plain;
-  bool first_line = true;      // a UTF-8 byte order mark before it is passed over
-  bool rows_started = false;   // plain: the first non-blank line has been met
-  uint32_t next_row = 0;       // record: the index of the row to give next
-  bool out_of_order = false;   // record: a TTITLE line came after a later index's
-  bool holding = false;        // record: `held` is read and not used yet
+  bool first_line = true;     // a UTF-8 byte order mark before it is passed over
+  bool rows_started = false;  // plain: the first non-blank line has been met
+  uint32_t next_row = 0;      // record: the index of the row to give next
+  bool out_of_order = false;  // record: a TTITLE line came after a later index's
+  bool holding = false;       // record: `held` is read and not used yet
   ShortLine held;
 };
 // The next row's title, read with guarded reads; empty when the row has none, and when the list

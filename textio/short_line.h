@@ -22,6 +22,20 @@ inline std::string_view text_of(const ShortLine& line) {
   return {line.bytes, line.length};
 }
 
+// Parts of a text, cut to the text: its first `count` bytes, its bytes from `from` on, and `count`
+// bytes from `from`. Unlike string_view's substr they never throw (the tool's programs have no
+// exceptions to throw), and a part beyond the end is empty.
+inline std::string_view text_head(std::string_view text, size_t count) {
+  return {text.data(), count < text.size() ? count : text.size()};
+}
+inline std::string_view text_tail(std::string_view text, size_t from) {
+  size_t start = from < text.size() ? from : text.size();
+  return {text.data() + start, text.size() - start};
+}
+inline std::string_view text_part(std::string_view text, size_t from, size_t count) {
+  return text_head(text_tail(text, from), count);
+}
+
 // Copies `count` bytes, at most a line's 255, between places that do not overlap. Runs are
 // short, so they are moved in a few fixed-size moves rather than by a call: whole 16-byte moves
 // and a last one that ends where the run ends, overlapping the one before it.
