@@ -35,6 +35,23 @@ const std::string compilation_retitled =
     "    INDEX 01 00:00:00\r\n"
     "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    PERFORMER \"Beta\"\r\n    INDEX 01 03:00:00\r\n";
 
+// A compilation known by its album PERFORMER alone ("VA"): every track gets a PERFORMER line.
+const std::string va_sheet =
+    "PERFORMER VA\nFILE \"hits.wav\" WAVE\n\tTRACK 01 AUDIO\n\t\tINDEX 01 00:00:00\n"
+    "\tTRACK 02 AUDIO\n\t\tTITLE \"Track 02\"\n\t\tINDEX 01 03:00:00\n";
+const std::string va_retitled =
+    "PERFORMER VA\r\nFILE \"hits.wav\" WAVE\r\n\tTRACK 01 AUDIO\r\n\t\tTITLE \"One\"\r\n"
+    "\t\tPERFORMER \"Alpha\"\r\n\t\tINDEX 01 00:00:00\r\n\tTRACK 02 AUDIO\r\n"
+    "\t\tTITLE \"Two\"\r\n\t\tPERFORMER \"Beta\"\r\n\t\tINDEX 01 03:00:00\r\n";
+// A single artist's disc whose every title has a " / " (a medley): nothing is split.
+const std::string band_sheet =
+    "PERFORMER \"Band\"\nFILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"x\"\n"
+    "  TRACK 02 AUDIO\n    TITLE \"y\"\n";
+const std::string band_retitled =
+    "PERFORMER \"Band\"\r\nFILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n"
+    "    TITLE \"Drowned World / Substitute for Love\"\r\n  TRACK 02 AUDIO\r\n"
+    "    TITLE \"Intro / Outro\"\r\n";
+
 const std::string cp1251_sheet =
     "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\xd2\xf0\xe5\xea 1\"\r\n";
 const std::string utf8_sheet =
@@ -73,6 +90,16 @@ const FitCase fit_cases[] = {
      three_retitled, ""},
     {"a compilation's titles name their artists", compilation,
      "1.\tAlpha / One\t3:00\n2.\tBeta / Two\t4:00\n", compilation_retitled, ""},
+    {"a compilation known by its album PERFORMER alone", va_sheet,
+     "1.\tAlpha / One\n2.\tBeta / Two\n", va_retitled, ""},
+    {"a compilation known by a track's own PERFORMER line",
+     "PERFORMER \"Hits\"\nFILE a\n  TRACK 01\n    TITLE \"a\"\n    PERFORMER \"x\"\n",
+     "1.\tAlpha / One\n",
+     "PERFORMER \"Hits\"\r\nFILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n"
+     "    PERFORMER \"Alpha\"\r\n",
+     ""},
+    {"a single artist's disc is never split", band_sheet,
+     "1.\tDrowned World / Substitute for Love\n2.\tIntro / Outro\n", band_retitled, ""},
     {"one row short", three_tracks, "1.\tA\t1:00\n2.\tB\t2:00\n", "",
      misfit_counts(2, "a.cue", 3)},
     {"one row over", three_tracks, "1.\tA\t1:00\n2.\tB\t2:00\n3.\tC\t3:00\n4.\tD\t4:00\n", "",
