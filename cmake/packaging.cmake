@@ -28,6 +28,30 @@ set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 
+# The plain `cmake --install` installs the program as the packages carry it: without its symbols,
+# its debugging information and the compiler's .comment notes (the musl build's program goes from
+# about 230 KB to 43 KB). The build folder's program keeps them, for addr2line.
+option(BRENVIK_INSTALL_STRIPPED "Install the program stripped, as the packages carry it" ON)
+
+# brenvik_install_program(<folder>): installs the tool into <folder> below the prefix, stripped
+# unless BRENVIK_INSTALL_STRIPPED is off.
+function(brenvik_install_program folder)
+  install(TARGETS brenvik RUNTIME DESTINATION ${folder})
+  if(NOT BRENVIK_INSTALL_STRIPPED)
+    return()
+  endif()
+  if(NOT CMAKE_STRIP)
+    message(FATAL_ERROR "no strip program (CMAKE_STRIP); or -DBRENVIK_INSTALL_STRIPPED=OFF")
+  endif()
+  set(installed "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/$<TARGET_FILE_NAME:brenvik>")
+  install(CODE "
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all --remove-section=.comment
+                            \"${installed}\" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR \"${CMAKE_STRIP} ${installed}: \${status}\")
+    endif()")
+endfunction()
+
 # The licence's holders and text, from LICENSE, the one place they are written.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE brenvik_license)
 if(NOT brenvik_license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n(.+)$")
@@ -39,7 +63,7 @@ string(STRIP "${CMAKE_MATCH_2}" brenvik_license_text)
 if(WIN32)
   # A console tool that lives in one folder: brenvik.exe, its readme and the licence, side by
   # side. Their lines end in CR LF, as Notepad wants, however the sources were checked out.
-  install(TARGETS brenvik RUNTIME DESTINATION .)
+  brenvik_install_program(.)
   configure_file(packaging/README-windows.txt ${PROJECT_BINARY_DIR}/README.txt @ONLY
                  NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${PROJECT_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
@@ -63,7 +87,7 @@ else()
     endif()
   endfunction()
 
-  install(TARGETS brenvik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  brenvik_install_program(${CMAKE_INSTALL_BINDIR})
   # The page carries the project's version, set once in project().
   configure_file(man/brenvik.1 ${PROJECT_BINARY_DIR}/man/brenvik.1 @ONLY)
   brenvik_gzip(${PROJECT_BINARY_DIR}/man/brenvik.1)
@@ -80,6 +104,13 @@ else()
   brenvik_gzip(${PROJECT_BINARY_DIR}/doc/changelog)
   install(FILES ${PROJECT_BINARY_DIR}/doc/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # What the .deb alone carries (packaging/cpack-per-kind.cmake): lintian's override for what it
+  # cannot tell about a static-pie program (packaging/lintian-overrides).
+  set(CPACK_BRENVIK_DEB_ONLY ${PROJECT_BINARY_DIR}/deb-only)
+  configure_file(packaging/lintian-overrides
+                 ${CPACK_BRENVIK_DEB_ONLY}/usr/share/lintian/overrides/brenvik COPYONLY)
+  set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/cpack-per-kind.cmake)
 
   set(CPACK_GENERATOR DEB TGZ)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

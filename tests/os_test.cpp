@@ -7,8 +7,18 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
 #endif
 
 #include <array>
@@ -154,6 +164,92 @@ TEST_F(RealOs, MovingAFileTakesItToTheNewName) {
   EXPECT_FALSE(fs::exists(folder_ / "sub" / "sheet.cue"));
   EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue.old"), "line\r\n");
 }
+
+#ifdef __linux__
+
+// The architecture the seccomp filter below expects its system call numbers in.
+#if defined(__x86_64__)
+constexpr uint32_t this_audit_arch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr uint32_t this_audit_arch = AUDIT_ARCH_AARCH64;
+#elif defined(__i386__)
+constexpr uint32_t this_audit_arch = AUDIT_ARCH_I386;
+#else
+constexpr uint32_t this_audit_arch = 0;  // unknown here: the tests that need it skip
+#endif
+
+// What a child process reports when it could not refuse renameat2 (no seccomp here).
+constexpr int no_seccomp = 255;
+
+// Makes every later renameat2 of this process fail with `error`, as a kernel or a file system
+// without RENAME_NOREPLACE does. Any other system call goes through.
+bool refuse_renameat2(int error) {
+  if (this_audit_arch == 0) return false;
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, this_audit_arch, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_renameat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & 0xFFFF)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter = {static_cast<unsigned short>(std::size(program)), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Moves `from` to `to` in a child process whose renameat2 fails with `error`; the move's answer,
+// or no_seccomp.
+int move_where_renameat2_fails(const std::string& from, const std::string& to, int error) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (!refuse_renameat2(error)) _exit(no_seccomp);
+    _exit(static_cast<int>(native_os().move(from.c_str(), to.c_str())));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Where the kernel or the file system has no RENAME_NOREPLACE, the move is a hard link and the
+// removal of the old name: the file ends under the new name alone, and a taken name is still
+// refused. Any other refusal of the rename is the answer itself, with nothing moved.
+TEST_F(RealOs, WithoutRenameNoReplaceMovingLinksAndRemovesTheOldName) {
+  const struct {
+    const char* what;
+    int rename_error;
+    const char* to;
+    int answer;
+    bool moved;
+  } cases[] = {
+      {"no such flag", EINVAL, "sub/sheet.cue.old", os_ok, true},
+      {"no renameat2", ENOSYS, "sub/sheet.cue.old", os_ok, true},
+      {"not on this file system", ENOTSUP, "sub/sheet.cue.old", os_ok, true},
+      {"no such flag, the name taken", EINVAL, "sub/sheet.cue.bak", os_already_exists, false},
+      {"refused outright", EACCES, "sub/sheet.cue.old", os_access_denied, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int answer =
+        move_where_renameat2_fails(name("sub/sheet.cue"), name(c.to), c.rename_error);
+    if (answer == no_seccomp) GTEST_SKIP() << "no seccomp filter can refuse renameat2 here";
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(fs::exists(folder_ / "sub" / "sheet.cue"), !c.moved);
+    if (c.moved) {
+      EXPECT_EQ(contents(name(c.to)), "line\r\n");
+      EXPECT_EQ(fs::hard_link_count(name(c.to)), 1u);
+      // As it was, for the next case (the old name is gone unless the move failed to remove it).
+      fs::remove(folder_ / "sub" / "sheet.cue");
+      fs::rename(name(c.to), folder_ / "sub" / "sheet.cue");
+    } else {
+      EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), "line\r\n");
+      EXPECT_EQ(fs::hard_link_count(folder_ / "sub" / "sheet.cue"), 1u);
+    }
+    EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue.bak"), "older");
+  }
+}
+
+#endif
 
 #ifndef _WIN32
 

@@ -40,14 +40,15 @@ check() {
 }
 
 # run_ctest <what> <ctest arguments>...: runs CTest, its output shown as it comes, with a line every
-# 30 s that says how far it is and which tests it is waiting for; then counts what CTest counted.
-# A run that finds no tests, ends without its summary, or fails with no failed test counted, counts
-# as one failure. Returns CTest's status.
+# 30 s that says how far it is and which tests it is waiting for; then counts what CTest counted,
+# and names every skipped test with its reason. A run that finds no tests, ends without its
+# summary, or fails with no failed test counted, counts as one failure. Returns CTest's status.
 run_ctest() {
-  local what=$1 log status=0
+  local what=$1 log junit status=0
   shift
   log=$(mktemp "${TMPDIR:-/tmp}/brenvik-ctest.XXXXXX")
-  (ctest --output-on-failure --no-tests=error "$@" 2>&1 | tee "$log") &
+  junit=$(mktemp "${TMPDIR:-/tmp}/brenvik-junit.XXXXXX")
+  (ctest --output-on-failure --no-tests=error --output-junit "$junit" "$@" 2>&1 | tee "$log") &
   local ctest_pid=$!
   ctest_progress "$log" &
   local progress_pid=$!
@@ -59,6 +60,8 @@ run_ctest() {
   summary=$(grep -Eo '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
   skipped=$(grep -Ec '^[[:space:]]*[0-9]+ - .*\(Skipped\)$' "$log" || true)
   rm -f "$log"
+  skip_reasons "$junit"
+  rm -f "$junit"
   if [ -z "$summary" ]; then
     echo "FAILED: $what: CTest gave no summary (status $status)" >&2
     tally_add 0 1 0 "$what: no summary"
@@ -76,6 +79,46 @@ run_ctest() {
     tally_add 0 1 0 "$what: CTest's status"
   fi
   return "$status"
+}
+
+# skip_reasons <JUnit file of a CTest run>: a line for each test it skipped, with the reason
+# GoogleTest printed ("file:line: Skipped" and the lines up to "[  SKIPPED ]"), or CTest's own
+# (a skip return code, a fixture that failed) where the test printed none. CTest's --output-on-failure
+# shows nothing of a skipped test, and an unsaid skip hides a missing tool or package.
+skip_reasons() {
+  [ -s "$1" ] || return 0
+  awk '
+    function unescape(text) {
+      gsub(/&lt;/, "<", text); gsub(/&gt;/, ">", text); gsub(/&quot;/, "\"", text)
+      gsub(/&apos;/, "\047", text); gsub(/&#[0-9]+;/, "?", text); gsub(/&amp;/, "\\&", text)
+      return text
+    }
+    function attribute(line, name) {
+      if (!match(line, name "=\"[^\"]*\"")) return ""
+      return unescape(substr(line, RSTART + length(name) + 2, RLENGTH - length(name) - 3))
+    }
+    # The markup itself is never inside an element: its text has "<" escaped.
+    /<testcase / { name = attribute($0, "name"); skipped = 0; message = ""; reason = "" }
+    /<skipped/ { skipped = 1; message = attribute($0, "message") }
+    /<\/testcase>/ {
+      if (skipped) {
+        if (reason == "" && message != "") reason = "CTest: " message
+        if (reason == "") reason = "no reason given"
+        printf "  skipped: %s: %s\n", name, reason
+      }
+      output = 0; in_reason = 0
+    }
+    {
+      line = $0
+      if (sub(/.*<system-out>/, "", line)) output = 1
+      if (!output) next
+      if (sub(/<\/system-out>.*/, "", line)) output = 0
+      line = unescape(line)
+      if (in_reason && line ~ /^\[  SKIPPED \]/) in_reason = 0
+      if (in_reason && line != "") reason = reason (reason == "" ? "" : " / ") line
+      if (line ~ /: Skipped$/) in_reason = 1
+    }
+  ' "$1"
 }
 
 # ctest_progress <log>: every 30 s, how many of the tests have ended and which are running.

@@ -118,6 +118,10 @@ const FitCase fit_cases[] = {
      misfit_kinds("a.cue", true)},
 };
 
+void PrintTo(const FitCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class TrackListFit : public EndToEnd, public testing::WithParamInterface<FitCase> {};
 
 TEST_P(TrackListFit, RetitlesOrRefusesUntouched) {

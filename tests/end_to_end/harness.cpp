@@ -85,6 +85,16 @@ void snapshot(const std::string& root, const std::string& relative, Files& files
   closedir(folder);
 }
 
+// The failed checks of the running test so far; none outside a test.
+int failures_so_far() {
+  const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+  if (test == nullptr) return 0;
+  int failed = 0;
+  for (int i = 0; i < test->result()->total_part_count(); ++i)
+    failed += test->result()->GetTestPartResult(i).failed() ? 1 : 0;
+  return failed;
+}
+
 std::string drain(int fd) {
   std::string bytes;
   char chunk[4096];
@@ -113,7 +123,7 @@ mode_t mode_of(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-Scratch::Scratch(const Files& files) {
+Scratch::Scratch(const Files& files) : failures_before_(failures_so_far()) {
   std::string base = environment("TMPDIR").empty() ? "/tmp" : environment("TMPDIR");
   std::string pattern = base + "/brenvik-e2e-XXXXXX";
   path_ = mkdtemp(pattern.data());
@@ -131,6 +141,12 @@ Scratch::Scratch(const Files& files) {
 }
 
 Scratch::~Scratch() {
+  if (failures_so_far() > failures_before_) {
+    // On standard output, where it falls among GoogleTest's lines on the failure.
+    std::printf("kept the scratch folder of this failed case: %s\n", path_.c_str());
+    std::fflush(stdout);
+    return;
+  }
   std::system(("rm -rf '" + path_ + "'").c_str());
 }
 

@@ -70,7 +70,9 @@ struct RunOptions {
   std::string plant;           // BRENVIK_PLANT for the faults build: a racer at the sheet's name
 };
 
-// A scratch folder with files in it, removed afterwards.
+// A scratch folder with files in it, removed afterwards; kept, and named on standard output,
+// when the running test failed a check while the folder was there, for a look at what the case
+// left behind.
 class Scratch {
  public:
   explicit Scratch(const Files& files);
@@ -91,6 +93,7 @@ class Scratch {
 
  private:
   std::string path_;
+  int failures_before_;  // the running test's failed checks when the folder was made
 };
 
 // Whether a run ended as it should: "All Done!", the usage or the version, and exit code 0.
@@ -111,6 +114,10 @@ ToolRun run_unprivileged(const Scratch& scratch, const std::string& tool,
 // Text as UTF-16, each ASCII byte in two, with the byte order mark first.
 std::string utf16le(const std::string& ascii);
 std::string utf16be(const std::string& ascii);
+
+// Registers the one case a test of the harness itself runs in a child process of this program
+// (harness_test.cpp); main() calls it when BRENVIK_HARNESS_CHILD_CASE names that case.
+void register_harness_child_case(const std::string& which);
 
 class EndToEnd : public testing::Test {
  protected:

@@ -10,14 +10,19 @@
 //                       the run-time error report's trace is read back
 // The cases, by concern: run_test.cpp (the run and its failure table), bad_input_test.cpp,
 // faults_test.cpp, permissions_test.cpp, corpus_test.cpp and report_test.cpp (the run-time error
-// report's trace); harness.h is what they stand on.
+// report's trace); harness.h is what they stand on, and harness_test.cpp tests it.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "harness.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!end_to_end::parse_settings(argc, argv)) return 2;
+  if (const char* which = std::getenv("BRENVIK_HARNESS_CHILD_CASE")) {
+    end_to_end::register_harness_child_case(which);
+  }
   return RUN_ALL_TESTS();
 }

@@ -90,6 +90,10 @@ const WordsCase words_cases[] = {
      "disk filled up", true},
 };
 
+void PrintTo(const WordsCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
 class Words : public EndToEnd, public testing::WithParamInterface<WordsCase> {};
 
 TEST_P(Words, SayWhatFailedAndWhatToDo) {
