@@ -345,8 +345,9 @@ inline std::optional<Row> position_row(const Line& line) {
   static const std::regex forms[] = {
       std::regex(std::string("^[ \t]*(") + long_position + ")(\\.|\\)|[ \t]{2,})"),
       std::regex(std::string("^[ \t]*(") + short_position + ")(\\.|\\)|[ \t]{2,})")};
+  // In brackets a length may have spaces around it, as anywhere else.
   static const std::regex length_at_end(
-      "(\\([0-9]{1,3}:[0-9]{2}(:[0-9]{2})?\\)|\\[[0-9]{1,3}:[0-9]{2}(:[0-9]{2})?\\]|"
+      "(\\( *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\)|\\[ *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\]|"
       "[ \t][0-9]{1,3}:[0-9]{2}(:[0-9]{2})?)$");
   const std::string& text = line.text;
   for (const std::regex& form : forms) {
@@ -431,7 +432,7 @@ inline void read_record(const std::vector<Line>& lines, TrackList& list, KindOfT
   std::map<std::string, Row> rows;
   for (const auto& [index, joined] : values) {
     const Row row{decoded(cut_to_a_line(joined.value)),
-                  joined.value.size() >= longest_line || joined.last_piece_cut};
+                  joined.value.size() > longest_line || joined.last_piece_cut};
     kind.add(row.title, row.ends_at_a_cut);
     rows[index] = row;
   }
