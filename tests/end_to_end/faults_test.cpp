@@ -237,8 +237,9 @@ TEST_F(EndToEnd, EveryReadChunkingGivesTheSameResult) {
                                 "  TRACK 99 AUDIO\n    TITLE \"" + std::string(400, 'x') +
                                 "\"\r    TITLE \"last\"";
   // A track list in both orders, and album lines after the sheet's first FILE line.
-  const std::string list = "1.\tOne\t1:00\n2.\t2:00\tTwo\r3.\tThree\t3:00\r\n" + long_track_list(8);
+  const std::string list = "1.\tOne\t1:00\n2.\t2:00\tTwo\r" + long_track_list(7);
   const Files before = {{"a.cue", old_sheet}, {"freedb.txt", list}};
+  ASSERT_EQ(reference::retitle(old_sheet, list).verdict, reference::Verdict::fits);
   const Files expected = {{"a.cue", reference::new_sheet(old_sheet, list)},
                           {"a.cue.bak", old_sheet},
                           {"freedb.txt", list}};
