@@ -1,5 +1,8 @@
 # Writes a cue sheet of `tracks` tracks (four lines each, CR LF ends, about 120 bytes a track)
-# to `sheet`, and the matching freedb track list (one line per track, LF ends) to `list`.
+# to `sheet`, and the matching freedb track list (one line per track, LF ends) to `list`. A row
+# of a numbered list starts with a position of at most 3 digits, so the list reads as 99-track
+# discs one after another: its positions run 1 to 99, then start again at 1. Every line is a row,
+# and the list has exactly as many rows as the sheet has tracks.
 # Usage: awk -v tracks=N -v sheet=FILE -v list=FILE -f make_sheet.awk
 BEGIN {
   printf "REM GENRE Jazz\r\nREM DATE 1959\r\nPERFORMER \"The Example Quartet\"\r\n" > sheet
@@ -9,6 +12,6 @@ BEGIN {
     printf "  TRACK %02d AUDIO\r\n    TITLE \"Track %02d\"\r\n", i, i > sheet
     printf "    PERFORMER \"The Example Quartet and Friends\"\r\n" > sheet
     printf "    INDEX 01 %02d:%02d:%02d\r\n", int(seconds / 60) % 100, seconds % 60, i % 75 > sheet
-    printf "%d.\tSong %d\t%d:%02d\n", i, i, 3 + i % 5, (i * 7) % 60 > list
+    printf "%d.\tSong %d\t%d:%02d\n", (i - 1) % 99 + 1, i, 3 + i % 5, (i * 7) % 60 > list
   }
 }

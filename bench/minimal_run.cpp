@@ -1,11 +1,31 @@
 // The minimal program: one typical run's system calls, in the tool's order and with the tool's
-// arguments, and nothing else: no C library, no start-up of one, no checks. `bench/compare`
-// times the tool against it and checks with strace that the two make the same calls. What is
-// left between them is the C library's start-up and the tool's own work between the calls.
+// arguments, and little else: no C library, no start-up of one, and of the tool's checks only a
+// count (below). `bench/compare` times the tool against it and checks with strace that the two
+// make the same calls. What is left between them is the C library's start-up and the tool's own
+// work between the calls.
 //
-// It retitles a sheet as the tool does, for sheets such as bench/make_sheet.awk writes (lines
-// under 256 bytes, the FILE line before the tracks, track lists of "N.", title and length,
-// tab-separated), through the tool's 256-byte buffers, reading the track list a line at a time.
+// The calls, in order: the track list opened and its first bytes looked at; both inputs read
+// through before anything is touched (the sheet opened and looked at, the track list opened a
+// second time, the list read through, then the sheet, both closed); the sheet renamed to its
+// backup; the backup opened twice, once for the rewrite and once to read a track ahead of it;
+// the new sheet created and given the old one's permissions; the rewrite through the tool's
+// 256-byte buffers; the closes (backup, its second reader, new sheet, track list); the messages.
+//
+// It is not an account of the tool's retitling rules. It retitles only sheets such as
+// bench/make_sheet.awk writes, and those as the tool does: lines under 256 bytes and in upper
+// case, a header up to the first line that starts with F (the FILE line), then tracks whose first
+// line starts with TR and whose first TI line is the title line; a track list whose every line is
+// a row, its title between the first two tabs, without double quotes. It leaves out:
+// - the test for a UTF-16 mark (the bytes are read, not looked at);
+// - the fit check but for its counts: the list's lines and the sheet's TR lines after the header
+//   are counted, and when they differ, or there is no track, it stops with status 65 and says
+//   nothing; text kinds are not looked at;
+// - every other shape of track list (freedb records, lists without tabs, plain lists, headings
+//   or blank lines between the rows, a length before the title);
+// - the TITLE line the tool puts in for a track that has none: it reads each track ahead, as the
+//   tool does, and uses nothing it read;
+// - compilations' PERFORMER lines, FILE lines between tracks, byte order marks, Ctrl-Z, long
+//   lines, double quotes in titles, and every message but those of a complete run.
 // It stops with the error number as its exit status at the first call that fails.
 //
 // x86-64 Linux only. Build: see bench/compare.
@@ -83,6 +103,8 @@ struct Input {
     if (byte >= 0) --at;
     return byte;
   }
+  // The tool's test for the end: a read when no byte is left in the buffer.
+  bool at_end() { return peek() < 0; }
 };
 
 struct Output {
@@ -133,24 +155,69 @@ void put_line(Output& output, const char* text, long size) {
   output.put("\r\n", 2);
 }
 
-// A TITLE line with the title of the track list's next line: the line's bytes up to its first
-// double quote, the second field of the track-list line, a double quote.
-void put_title_line(Output& output, const Line& line, Input& track_list) {
-  Line track;
-  read_line(track_list, track);
+// The walk over the sheet: the header up to the FILE line, then the tracks.
+struct Walk {
+  bool past_header = false;
+  // Whether the line is a TRACK line.
+  bool is_track(const Line& line) {
+    if (past_header) return starts_with(line, "TR");
+    past_header = starts_with(line, "F");
+    return false;
+  }
+};
+
+// The title of the track list's next row: the bytes between its first two tabs; none when the
+// list has no row left or the row has no tab.
+struct Title {
+  const char* bytes = nullptr;
+  long length = 0;
+};
+
+Title next_title(Input& track_list, Line& row) {
+  if (!read_line(track_list, row)) return {};
+  long from = 0;
+  while (from < row.length && row.bytes[from] != '\t')
+    ++from;
+  if (from == row.length) return {};
+  long to = ++from;
+  while (to < row.length && row.bytes[to] != '\t')
+    ++to;
+  return {row.bytes + from, to - from};
+}
+
+// A track's title line given the row's title: the line's bytes up to its first double quote, the
+// title, a double quote. Without a title, or without a double quote, the line stays as it was.
+void put_title_line(Output& output, const Line& line, Title title) {
   long quote = 0;
   while (quote < line.length && line.bytes[quote] != '"')
     ++quote;
-  long from = 0;
-  while (from < track.length && track.bytes[from] != '\t')
-    ++from;
-  long to = ++from;
-  while (to < track.length && track.bytes[to] != '\t')
-    ++to;
+  if (title.length == 0 || quote == line.length) return put_line(output, line.bytes, line.length);
   output.put(line.bytes, quote + 1);
-  output.put(track.bytes + from, to - from);
+  output.put(title.bytes, title.length);
   put_line(output, "\"", 1);
 }
+
+// The backup's second reader, a track ahead of the rewrite: at each TRACK line the rewrite
+// writes, it reads on through that track, up to and including the TRACK line after it.
+struct Scout {
+  explicit Scout(long opened) : input(opened) {}
+  Input input;
+  Walk walk;
+  bool on_track = false;  // it has read the next track's TRACK line
+  Line line;
+
+  void read_next_track() {
+    while (!on_track && !input.at_end()) {
+      read_line(input, line);
+      on_track = walk.is_track(line);
+    }
+    on_track = false;
+    while (!on_track && !input.at_end()) {
+      read_line(input, line);
+      on_track = walk.is_track(line);
+    }
+  }
+};
 
 // The tool's copy of the old sheet's permissions: owner (the same here), mode, access list.
 void copy_permissions(long from, long to) {
@@ -190,16 +257,29 @@ extern "C" [[noreturn]] void start(long* stack) {
   unsigned short window_size[4];
   call(sys_ioctl, 1, tiocgwinsz, window_size);  // whether standard output is a console
 
-  // The track list, and a look at the first bytes of both files (for a UTF-16 mark).
+  // The track list, and a look at its first bytes (for a UTF-16 mark).
   Input track_list{open_read("freedb.txt")};
   track_list.peek();
+
+  // Both inputs read through before anything is touched: the sheet opened and looked at, the
+  // track list opened again; the list's rows counted, then the sheet's tracks.
   {
-    long look = open_read(sheet);
-    char first[buffer_size];
-    checked(call(sys_read, look, first, buffer_size));
-    checked(call(sys_close, look));
+    Input sheet_look{open_read(sheet)};
+    sheet_look.peek();
+    Input list_look{open_read("freedb.txt")};
+    Line line;
+    long rows = 0, tracks = 0;
+    while (read_line(list_look, line))
+      ++rows;
+    Walk walk;
+    while (read_line(sheet_look, line))
+      tracks += walk.is_track(line) ? 1 : 0;
+    checked(call(sys_close, sheet_look.handle));
+    checked(call(sys_close, list_look.handle));
+    if (tracks == 0 || rows != tracks) exit_with(65);
   }
-  // The sheet becomes its backup.
+
+  // The sheet becomes its backup, which is opened twice.
   char backup_name[buffer_size + 8];
   long length = 0;
   for (; sheet[length] != 0; ++length)
@@ -209,26 +289,33 @@ extern "C" [[noreturn]] void start(long* stack) {
   checked(call(sys_lstat, sheet, status));
   checked(call(sys_renameat2, at_fdcwd, sheet, at_fdcwd, backup_name, rename_noreplace));
   Input backup{open_read(backup_name)};
+  Scout scout{open_read(backup_name)};
   Output new_sheet{checked(call(
       sys_open, sheet, o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow, 0600))};
   copy_permissions(backup.handle, new_sheet.handle);
 
-  // The header up to the FILE line, then the tracks: each TITLE line after the first TRACK line
-  // takes the next title.
-  Line line;
-  bool in_tracks = false, past_header = false;
+  // The header up to the FILE line, then the tracks: at each TRACK line the scout reads the
+  // track through and the track list gives its row; the track's first TITLE line takes the row's
+  // title.
+  Line line, row;
+  Walk walk;
+  Title title;
+  bool title_seen = true;
   while (read_line(backup, line)) {
-    if (!past_header) {
-      past_header = starts_with(line, "F");
-    } else if (!in_tracks) {
-      in_tracks = starts_with(line, "TR");
-    } else if (starts_with(line, "TI")) {
-      put_title_line(new_sheet, line, track_list);
-      continue;
+    if (walk.is_track(line)) {
+      put_line(new_sheet, line.bytes, line.length);
+      scout.read_next_track();
+      title = next_title(track_list, row);
+      title_seen = false;
+    } else if (!title_seen && starts_with(line, "TI")) {
+      title_seen = true;
+      put_title_line(new_sheet, line, title);
+    } else {
+      put_line(new_sheet, line.bytes, line.length);
     }
-    put_line(new_sheet, line.bytes, line.length);
   }
   checked(call(sys_close, backup.handle));
+  checked(call(sys_close, scout.input.handle));
   new_sheet.write_out();
   checked(call(sys_close, new_sheet.handle));
   checked(call(sys_close, track_list.handle));

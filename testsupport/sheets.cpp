@@ -36,7 +36,9 @@ BenchmarkSheet benchmark_sheet(int tracks) {
     std::snprintf(line, sizeof line, "    INDEX 01 %02d:%02d:%02d\r\n", seconds / 60 % 100,
                   seconds % 60, i % 75);
     sheet.cue += line;
-    std::snprintf(line, sizeof line, "%d.\tSong %d\t%d:%02d\n", i, i, 3 + i % 5, i * 7 % 60);
+    // Positions 1 to 99, then 1 again: a position has at most 3 digits.
+    std::snprintf(line, sizeof line, "%d.\tSong %d\t%d:%02d\n", (i - 1) % 99 + 1, i, 3 + i % 5,
+                  i * 7 % 60);
     sheet.track_list += line;
   }
   return sheet;

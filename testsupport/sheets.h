@@ -14,7 +14,8 @@ std::string long_sheet(int tracks);
 std::string long_track_list(int tracks);
 
 // The sheet bench/make_sheet.awk writes, byte for byte, and its track list: a header, then four
-// lines a track (about 120 bytes), CR LF ends; the track list ends its lines in LF.
+// lines a track (about 120 bytes), CR LF ends; the track list ends its lines in LF, one row a
+// track, numbered 1 to 99 and again from 1 (99-track discs one after another).
 struct BenchmarkSheet {
   std::string cue;
   std::string track_list;
