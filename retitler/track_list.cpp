@@ -331,21 +331,25 @@ ListSurvey survey_list(LineFile& list) {
   Tally numbered, positions, plain;
   bool positions_possible = true;
   uint32_t blank_rows_waiting = 0;  // blank lines in a plain list: rows if a title follows
+  // Once a line is numbered, only the numbered lines matter: the other shapes are no longer
+  // counted.
   for (ShortLine line = first;; line = read_guarded(list)) {
-    if (find_byte<tab>(line, 0) < line.length) positions_possible = false;  // tabs: not that shape
     if (is_numbered_row(line)) numbered.add_row(track_title(line));
-    if (!is_blank_line(text_of(line))) {
-      ShortLine title;
-      if (positions_possible && is_position_row(line, &title)) {
-        positions.add_row(title);
-      } else {
-        positions_possible = false;
+    if (numbered.rows == 0) {
+      if (find_byte<tab>(line, 0) < line.length) positions_possible = false;  // not that shape
+      if (!is_blank_line(text_of(line))) {
+        ShortLine title;
+        if (positions_possible && is_position_row(line, &title)) {
+          positions.add_row(title);
+        } else {
+          positions_possible = false;
+        }
+        for (; blank_rows_waiting > 0; --blank_rows_waiting)
+          plain.add_row(ShortLine{});
+        plain.add_row(track_title(line));
+      } else if (plain.rows > 0) {
+        ++blank_rows_waiting;
       }
-      for (; blank_rows_waiting > 0; --blank_rows_waiting)
-        plain.add_row(ShortLine{});
-      plain.add_row(track_title(line));
-    } else if (plain.rows > 0) {
-      ++blank_rows_waiting;
     }
     if (at_end_guarded(list)) break;
   }
