@@ -9,8 +9,9 @@
 // the new sheet ends in CR LF, none is longer than 255 bytes, and it differs from the old one
 // only in the tracks' TITLE and PERFORMER lines, changed or put in after a TRACK or TITLE line.
 
+#include <algorithm>
 #include <cstring>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,42 +83,61 @@ bool may_change(const std::string& old_line) {
   return reference::is_title_line(old_line) || reference::is_performer_line(old_line);
 }
 
-// A line the tool puts in: TITLE "..." or PERFORMER "..." after blanks.
+// A line the tool puts in: TITLE "..." or PERFORMER "..." after blanks; cut at 255 bytes, any
+// start of that, down to the blanks alone.
 bool is_put_in(const std::string& line) {
-  static const std::regex put_in("[ \t]*(TITLE|PERFORMER) \".*");
-  return std::regex_match(line, put_in) && (line.back() == '"' || line.size() == 255);
+  const std::string text = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+  for (const std::string keyword : {"TITLE \"", "PERFORMER \""}) {
+    if (line.size() == 255 && keyword.compare(0, text.size(), text) == 0) return true;
+    if (text.compare(0, keyword.size(), keyword) == 0)
+      return line.back() == '"' || line.size() == 255;
+  }
+  return false;
 }
 
-// Walks the old and the new sheet side by side: each old line is copied, or, if it is a track's
-// TITLE or PERFORMER line, changed; after a TRACK or TITLE line in the tracks, lines may be put
-// in, as long as the new sheet has lines to spare and the next one is not the next old line.
-void differs_only_in_track_lines(const std::vector<std::string>& old_lines,
-                                 const std::vector<std::string>& new_lines) {
-  const auto matches = [](const std::string& old_line, const std::string& new_line,
-                          bool in_tracks) {
-    return new_line == old_line ||
-           (in_tracks && may_change(old_line) && keeps_its_start(old_line, new_line));
-  };
-  bool after_header = false, in_tracks = false;
-  size_t j = 0;
-  for (size_t i = 0; i < old_lines.size(); ++i) {
-    const std::string& old_line = old_lines[i];
-    fuzz::require(j < new_lines.size(), "every old line is in the new sheet");
-    fuzz::require(matches(old_line, new_lines[j], in_tracks),
-                  "only a track's TITLE and PERFORMER lines change");
-    ++j;
-    if (after_header && reference::is_track_line(old_line)) in_tracks = true;
-    after_header = after_header || reference::is_header_end(old_line, i == 0);
-    if (!in_tracks || !(reference::is_track_line(old_line) || reference::is_title_line(old_line)))
-      continue;
-    while (j < new_lines.size() && new_lines.size() - j > old_lines.size() - (i + 1) &&
-           is_put_in(new_lines[j]) &&
-           !(i + 1 < old_lines.size() && matches(old_lines[i + 1], new_lines[j], in_tracks))) {
-      ++j;
+// Whether the new sheet is the old one line for line, except that a track's TITLE or PERFORMER
+// line may be changed, and that lines may be put in after a TRACK or TITLE line in the tracks.
+// A line put in may look like the next old line (both cut to blanks, say), so the two ways are
+// both tried where they meet; a pair of places that failed once is not tried again.
+class Alignment {
+ public:
+  Alignment(const std::vector<std::string>& old_lines, const std::vector<std::string>& new_lines)
+      : old_lines_(old_lines), new_lines_(new_lines), in_tracks_(old_lines.size()) {
+    bool after_header = false, in_tracks = false;
+    for (size_t i = 0; i < old_lines.size(); ++i) {
+      in_tracks = in_tracks || (after_header && reference::is_track_line(old_lines[i]));
+      after_header = after_header || reference::is_header_end(old_lines[i], i == 0);
+      in_tracks_[i] = in_tracks;
     }
   }
-  fuzz::require(j == new_lines.size(), "the new sheet has no lines but those");
-}
+
+  // Whether new lines from `j` on can be old lines from `i` on.
+  bool holds(size_t i = 0, size_t j = 0) {
+    if (new_lines_.size() - j < old_lines_.size() - i || failed_.count({i, j}) != 0) return false;
+    if (i == old_lines_.size() && j == new_lines_.size()) return true;
+    const bool kept_or_changed = i < old_lines_.size() && matches(i, new_lines_[j]);
+    const bool put_in = i > 0 && may_follow_a_put_in_line(i - 1) && is_put_in(new_lines_[j]);
+    if ((kept_or_changed && holds(i + 1, j + 1)) || (put_in && holds(i, j + 1))) return true;
+    failed_.insert({i, j});
+    return false;
+  }
+
+ private:
+  bool matches(size_t i, const std::string& new_line) const {
+    const std::string& old_line = old_lines_[i];
+    return new_line == old_line ||
+           (in_tracks_[i] && may_change(old_line) && keeps_its_start(old_line, new_line));
+  }
+  bool may_follow_a_put_in_line(size_t i) const {
+    return in_tracks_[i] &&
+           (reference::is_track_line(old_lines_[i]) || reference::is_title_line(old_lines_[i]));
+  }
+
+  const std::vector<std::string>& old_lines_;
+  const std::vector<std::string>& new_lines_;
+  std::vector<bool> in_tracks_;  // after the header, from the first TRACK line on
+  std::set<std::pair<size_t, size_t>> failed_;
+};
 
 }  // namespace
 
@@ -160,7 +180,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   fuzz::require(tool.rewritten, "a sheet that fits is rewritten");
   const std::string& written = memory.files[in_memory::new_sheet_name];
-  differs_only_in_track_lines(reference::lines_of(sheet), written_lines(written));
+  const std::vector<std::string> old_lines = reference::lines_of(sheet);
+  const std::vector<std::string> new_lines = written_lines(written);
+  fuzz::require(Alignment(old_lines, new_lines).holds(),
+                "the new sheet differs from the old only in the tracks' TITLE and PERFORMER lines");
   fuzz::require(written == expected.new_sheet, "the new sheet is the one the account gives");
   return 0;
 }

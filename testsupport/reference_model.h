@@ -588,15 +588,20 @@ inline std::vector<std::string> new_sheet_lines(const Sheet& sheet,
       roles[*track.performer_line] = Role::performer, owner[*track.performer_line] = t;
   }
 
+  // An empty title or performer (no title, or a side of " / " with nothing on it) changes
+  // nothing and puts nothing in.
   std::vector<std::string> out;
   for (size_t i = 0; i < sheet.lines.size(); ++i) {
     const std::string& line = sheet.lines[i].text;
-    const Track& track = sheet.tracks.empty() ? Track{} : sheet.tracks[owner[i]];
-    const TrackText& text = texts.empty() ? TrackText{} : texts[owner[i]];
+    if (roles[i] == Role::copied) {
+      out.push_back(line);
+      continue;
+    }
+    const Track& track = sheet.tracks[owner[i]];
+    const TrackText& text = texts[owner[i]];
     const bool performer_missing = !track.performer_line && !text.performer.empty();
     switch (roles[i]) {
       case Role::copied:
-        out.push_back(line);
         break;
       case Role::track:
         out.push_back(line);
