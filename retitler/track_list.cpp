@@ -10,6 +10,7 @@ constexpr char tab = 9;
 constexpr char backslash = '\\';
 constexpr std::string_view record_mark = "# xmcd";
 constexpr std::string_view record_title_key = "TTITLE";
+constexpr uint32_t highest_record_index = 0xFFFFFFFE;  // its row count still fits
 
 bool is_blank(char byte) {
   return byte == space || byte == tab;
@@ -108,16 +109,19 @@ size_t separator_length(std::string_view rest) {
   return blanks >= 2 ? blanks : 0;
 }
 
-// A record's line "TTITLEn=value": its index n and its value. False for any other line.
+// A record's line "TTITLEn=value": its index n and its value. False for any other line. An index
+// beyond any disc's is taken as the highest there can be, so that the count of rows says so.
 bool record_title(std::string_view line, uint32_t* index, std::string_view* value) {
   if (text_head(line, record_title_key.size()) != record_title_key) return false;
   size_t at = record_title_key.size();
-  size_t digits = digits_at(line, at, 9);  // an index beyond 9 digits names no track of a disc
+  size_t digits = digits_at(line, at, ShortLine::capacity);
   if (digits == 0 || at + digits >= line.size() || line[at + digits] != '=') return false;
-  uint32_t number = 0;
-  for (size_t i = 0; i < digits; ++i)
-    number = number * 10 + static_cast<uint32_t>(line[at + i] - '0');
-  *index = number;
+  uint64_t number = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    number = number * 10 + static_cast<uint64_t>(line[at + i] - '0');
+    if (number > highest_record_index) number = highest_record_index;
+  }
+  *index = static_cast<uint32_t>(number);
   *value = text_tail(line, at + digits + 1);
   return true;
 }
@@ -148,18 +152,37 @@ ShortLine next_list_line(RowReader& reader, LineFile& list) {
   return line;
 }
 
-ShortLine next_record_row(RowReader& reader, LineFile& list) {
+// A row and whether its title may end inside a character: it was cut at a line's 255 bytes.
+struct Row {
+  ShortLine title;
+  bool ends_at_a_cut = false;
+};
+
+Row next_record_row(RowReader& reader, LineFile& list) {
   ShortLine raw;
+  size_t offered = 0;
+  bool last_piece_cut = false;
   uint32_t index = 0;
   std::string_view value;
   while (record_has_rows_left(reader, list)) {
     record_title(text_of(reader.held), &index, &value);
     if (index != reader.next_row) break;  // a later row's: this one is complete
     append(raw, value);                   // a long title goes on over several lines
+    offered += value.size();
+    last_piece_cut = reader.held.length == ShortLine::capacity;
     reader.holding = false;
   }
   ++reader.next_row;
-  return decoded_value(raw);
+  return {decoded_value(raw), offered > ShortLine::capacity || last_piece_cut};
+}
+
+// A line's title by the tab rule, and whether it reaches the end of a line that may have been
+// cut.
+Row tab_row(const ShortLine& list_line) {
+  Span span = title_span(list_line);
+  return {short_line(text_in(list_line, span)), list_line.length == ShortLine::capacity &&
+                                                    span.to == list_line.length &&
+                                                    span.length() > 0};
 }
 
 // The rows of one possible shape of the list, counted as its lines go by.
@@ -169,13 +192,17 @@ struct Tally {
   uint32_t artist_titles = 0;
   TextKindScan text;
 
-  void add_row(const ShortLine& title) {
+  void add_row(const Row& row) {
     ++rows;
+    const ShortLine& title = row.title;
     if (title.length == 0) return;
     ++titled_rows;
     if (artist_separator(text_of(title)) < title.length) ++artist_titles;
-    scan_text_kind(text, text_of(title), title.length == ShortLine::capacity);
+    scan_text_kind(text, text_of(title), row.ends_at_a_cut);
   }
+
+  // Rows with no title, as many as a record's missing indexes.
+  void add_untitled_rows(uint32_t count) { rows += count; }
 };
 
 ListSurvey survey_of(ListShape shape, const Tally& tally, bool marked_utf8) {
@@ -244,7 +271,7 @@ bool is_numbered_row(const ShortLine& list_line) {
   return false;
 }
 
-bool is_position_row(const ShortLine& list_line, ShortLine* title) {
+bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches_the_end) {
   std::string_view text = text_of(list_line);
   while (!text.empty() && is_blank(text.front()))
     text.remove_prefix(1);
@@ -253,7 +280,11 @@ bool is_position_row(const ShortLine& list_line, ShortLine* title) {
     std::string_view rest = text_tail(text, positions.lengths[i]);
     size_t separator = separator_length(rest);
     if (separator == 0) continue;
-    *title = short_line(without_length(text_tail(rest, separator)));
+    std::string_view found = without_length(text_tail(rest, separator));
+    *title = short_line(found);
+    if (reaches_the_end != nullptr) {
+      *reaches_the_end = !found.empty() && found.data() + found.size() == text.data() + text.size();
+    }
     return true;
   }
   return false;
@@ -284,7 +315,7 @@ bool record_has_rows_left(RowReader& reader, LineFile& list) {
 }
 
 ShortLine next_row_title(RowReader& reader, LineFile& list) {
-  if (reader.shape == ListShape::record) return next_record_row(reader, list);
+  if (reader.shape == ListShape::record) return next_record_row(reader, list).title;
   while (!at_end_guarded(list)) {
     ShortLine line = next_list_line(reader, list);
     ShortLine title;
@@ -320,8 +351,17 @@ ListSurvey survey_list(LineFile& list) {
   if (text_head(text_of(first), record_mark.size()) == record_mark) {
     reader.shape = ListShape::record;
     Tally tally;
-    while (record_has_rows_left(reader, list))
+    uint32_t index = 0;
+    std::string_view value;
+    while (record_has_rows_left(reader, list)) {
+      // Missing indexes are counted at once: an index may be as high as it likes.
+      record_title(text_of(reader.held), &index, &value);
+      if (index > reader.next_row) {
+        tally.add_untitled_rows(index - reader.next_row);
+        reader.next_row = index;
+      }
       tally.add_row(next_record_row(reader, list));
+    }
     ListSurvey survey = survey_of(ListShape::record, tally, marked_utf8);
     survey.out_of_order = reader.out_of_order;
     return survey;
@@ -334,19 +374,21 @@ ListSurvey survey_list(LineFile& list) {
   // Once a line is numbered, only the numbered lines matter: the other shapes are no longer
   // counted.
   for (ShortLine line = first;; line = read_guarded(list)) {
-    if (is_numbered_row(line)) numbered.add_row(track_title(line));
+    if (is_numbered_row(line)) numbered.add_row(tab_row(line));
     if (numbered.rows == 0) {
       if (find_byte<tab>(line, 0) < line.length) positions_possible = false;  // not that shape
       if (!is_blank_line(text_of(line))) {
-        ShortLine title;
-        if (positions_possible && is_position_row(line, &title)) {
-          positions.add_row(title);
+        Row row;
+        bool reaches_the_end = false;
+        if (positions_possible && is_position_row(line, &row.title, &reaches_the_end)) {
+          row.ends_at_a_cut = reaches_the_end && line.length == ShortLine::capacity;
+          positions.add_row(row);
         } else {
           positions_possible = false;
         }
         for (; blank_rows_waiting > 0; --blank_rows_waiting)
-          plain.add_row(ShortLine{});
-        plain.add_row(track_title(line));
+          plain.add_row(Row{});
+        plain.add_row(tab_row(line));
       } else if (plain.rows > 0) {
         ++blank_rows_waiting;
       }

@@ -26,8 +26,9 @@ ShortLine track_title(const ShortLine& list_line);
 // Whether a list line is a row of a numbered list, and its title.
 bool is_numbered_row(const ShortLine& list_line);
 // Whether a list line is a row of a numbered list without tabs; its title is the rest of the
-// line after the position and its separator, blanks trimmed, a length at its end taken off.
-bool is_position_row(const ShortLine& list_line, ShortLine* title);
+// line after the position and its separator, blanks trimmed, a length at its end taken off;
+// `reaches_the_end`, when given, says whether the title runs to the line's last byte.
+bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches_the_end = nullptr);
 // Whether the text is a track's length as a disc page shows it: 1 to 3 digits, ":" and 2 digits,
 // optionally ":" and 2 more, spaces around it allowed.
 bool is_track_length(std::string_view text);

@@ -98,7 +98,9 @@ TEST(LineTests, FileTrackAndTitleLines) {
 TEST(LineTests, TheHeaderEndsAtAnyFirstNonBlankF) {
   for (const char* given : {"FILE x", "  FLAGS DCP", "\tfile x", "F", "Foo"})
     EXPECT_TRUE(is_header_end(line(given))) << given;
-  for (const char* given : {"", "  ", "REM F", "TITLE \"F\"", "\x0b" "FILE"})
+  for (const char* given : {"", "  ", "REM F", "TITLE \"F\"",
+                            "\x0b"
+                            "FILE"})
     EXPECT_FALSE(is_header_end(line(given))) << given;
 }
 
@@ -141,7 +143,8 @@ const WalkCase walk_cases[] = {
       {"TITLE \"Album\"", album},
       {"  TRACK 01 AUDIO", track},
       {"    TITLE \"One\"", title}}},
-    {"a UTF-8 mark before the FILE line", {{utf8_mark + "FILE x", header_end}, {"TRACK 01", track}}},
+    {"a UTF-8 mark before the FILE line",
+     {{utf8_mark + "FILE x", header_end}, {"TRACK 01", track}}},
     {"a UTF-8 mark on a later line is text",
      {{"REM x", header}, {utf8_mark + "FILE x", header}, {"FILE x", header_end}}},
     {"a TRACK line in the header starts no track",
@@ -161,7 +164,8 @@ const WalkCase walk_cases[] = {
       {"  track 01 audio", track},
       {"    title \"a\"", title},
       {"    performer \"p\"", performer}}},
-    {"any TI line is a title line", {{"FILE a", header_end}, {"TRACK 01", track}, {"  TIME", title}}},
+    {"any TI line is a title line",
+     {{"FILE a", header_end}, {"TRACK 01", track}, {"  TIME", title}}},
 };
 
 class SheetWalkCases : public testing::TestWithParam<WalkCase> {};
@@ -180,7 +184,8 @@ TEST(LineValue, IsTheQuotedTextOrTheRestAfterTheKeyword) {
   } cases[] = {
       {"PERFORMER \"Various Artists\"", "Various Artists"},
       {"  PERFORMER \"VA\" junk", "VA"},
-      {"PERFORMER \"open", "open"},
+      {"PERFORMER \"open", "open"},  // no closing quote: up to the line's end
+      {"PERFORMER \"VA", "VA"},
       {"PERFORMER VA", "VA"},
       {"\tPERFORMER \t Various Artists \t", "Various Artists"},
       {"PERFORMER", ""},

@@ -18,14 +18,14 @@ TEST(Utf8, IsCheckedStrictly) {
       {"\xf0\x9f\x8e\xb5", true},          // a musical note, four bytes
       {"\xc3", false},                     // cut short
       {"\xc3(", false},
-      {"\x80", false},                     // a continuation alone
-      {"\xc0\xaf", false},                 // overlong
-      {"\xe0\x80\xaf", false},             // overlong
-      {"\xed\xa0\x80", false},             // a surrogate
-      {"\xf4\x90\x80\x80", false},         // above U+10FFFF
+      {"\x80", false},              // a continuation alone
+      {"\xc0\xaf", false},          // overlong
+      {"\xe0\x80\xaf", false},      // overlong
+      {"\xed\xa0\x80", false},      // a surrogate
+      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
       {"\xf5\x80\x80\x80", false},
-      {"\xcc\xe8\xf0", false},             // Windows-1251
-      {"caf\xe9", false},                  // Latin-1
+      {"\xcc\xe8\xf0", false},  // Windows-1251
+      {"caf\xe9", false},       // Latin-1
   };
   for (const auto& c : cases)
     EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;

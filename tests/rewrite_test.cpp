@@ -69,7 +69,8 @@ const RewriteCase rewrite_cases[] = {
     {"tab-indented FILE, TRACK and TITLE lines",
      "\tFILE x\n\tTRACK 01 AUDIO\n\t\tTITLE \"a\"\n\tTRACK 02 AUDIO\n \t TITLE \"b\"\n",
      "1.\tOne\t\n2.\tTwo\t\n",
-     "\tFILE x\r\n\tTRACK 01 AUDIO\r\n\t\tTITLE \"One\"\r\n\tTRACK 02 AUDIO\r\n \t TITLE \"Two\"\r\n"},
+     "\tFILE x\r\n\tTRACK 01 AUDIO\r\n\t\tTITLE \"One\"\r\n\tTRACK 02 AUDIO\r\n \t TITLE "
+     "\"Two\"\r\n"},
     {"a UTF-8 mark and FILE on the first line",
      utf8_mark + "FILE \"a.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"a\"\n", "1.\tOne\t\n",
      utf8_mark + "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n"},
@@ -84,8 +85,7 @@ const RewriteCase rewrite_cases[] = {
      "FILE x\n  TRACK 01\n  TIME \"z\n  TITLE \"b\"\n", "1.\tOne\t\n",
      "FILE x\r\n  TRACK 01\r\n  TIME \"One\"\r\n  TITLE \"b\"\r\n"},
     {"an unquoted title after the keyword is replaced, any other line without a quote is kept",
-     "FILE x\n  TRACK 01\n  TITLE Racines\n  TRACK 02\n  TITLED x\n",
-     "1.\tRoots\t\n2.\tTwo\t\n",
+     "FILE x\n  TRACK 01\n  TITLE Racines\n  TRACK 02\n  TITLED x\n", "1.\tRoots\t\n2.\tTwo\t\n",
      "FILE x\r\n  TRACK 01\r\n  TITLE \"Roots\"\r\n  TRACK 02\r\n  TITLED x\r\n"},
     {"a title's own double quotes become single quotes", "FILE x\n  TRACK 01\n  TITLE \"a\"\n",
      "1.\tWalk \"Slow\"\t3:00\n", "FILE x\r\n  TRACK 01\r\n  TITLE \"Walk 'Slow'\"\r\n"},
@@ -97,18 +97,19 @@ const RewriteCase rewrite_cases[] = {
      "  TRACK 02\r\n    TITLE \"Two\"\r\n"},
     {"lower-case keywords", "file \"a.wav\" wave\n  track 01 audio\n    title \"a\"\n",
      "1.\tOne\t\n", "file \"a.wav\" wave\r\n  track 01 audio\r\n    title \"One\"\r\n"},
-    {"track list with lone CR ends", "FILE a\n  TRACK 01\n  TITLE \"a\"\n  TRACK 02\n  TITLE \"b\"\n",
-     "1.\tOne\t\r2.\tTwo\t\r",
+    {"track list with lone CR ends",
+     "FILE a\n  TRACK 01\n  TITLE \"a\"\n  TRACK 02\n  TITLE \"b\"\n", "1.\tOne\t\r2.\tTwo\t\r",
      "FILE a\r\n  TRACK 01\r\n  TITLE \"One\"\r\n  TRACK 02\r\n  TITLE \"Two\"\r\n"},
     {"last line without an end gets one", "FILE a\n  TRACK 01\n  TITLE \"a\"", "1.\tOne\t\n",
      "FILE a\r\n  TRACK 01\r\n  TITLE \"One\"\r\n"},
     {"long cue line cut at 255",
      "FILE a\n  TRACK 01\nREM " + std::string(300, 'r') + "\n  TITLE \"a\"\n", "1.\tOne\t\n",
      "FILE a\r\n  TRACK 01\r\nREM " + std::string(251, 'r') + "\r\n  TITLE \"One\"\r\n"},
-    {"Ctrl-Z ends the sheet", "FILE a\n  TRACK 01\n  TITLE \"a\"\n\x1a  TRACK 02\n",
-     "1.\tOne\t\n", "FILE a\r\n  TRACK 01\r\n  TITLE \"One\"\r\n"},
+    {"Ctrl-Z ends the sheet", "FILE a\n  TRACK 01\n  TITLE \"a\"\n\x1a  TRACK 02\n", "1.\tOne\t\n",
+     "FILE a\r\n  TRACK 01\r\n  TITLE \"One\"\r\n"},
     {"bytes of any code page pass through", "FILE \"\xca\xe8\"\n  TRACK 01\n  TITLE \"\xd2\xf0\"\n",
-     "1.\t\xc3\xf0\xf3\t4:46\r\n", "FILE \"\xca\xe8\"\r\n  TRACK 01\r\n  TITLE \"\xc3\xf0\xf3\"\r\n"},
+     "1.\t\xc3\xf0\xf3\t4:46\r\n",
+     "FILE \"\xca\xe8\"\r\n  TRACK 01\r\n  TITLE \"\xc3\xf0\xf3\"\r\n"},
     // Tracks without a title line get one, right after the TRACK line.
     {"a TITLE line is put in, indented like the track's next line",
      "FILE a\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n\t\t\tINDEX 01 03:00:00\n",
@@ -165,20 +166,24 @@ const RewriteCase rewrite_cases[] = {
      "FILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n    TITLE \"b\"\n",
      "\nTracklist\n\n1.\tOne\t1:00\n2.\tTwo\t2:00\n\nTotal time\t3:00\n\n",
      "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n  TRACK 02\r\n    TITLE \"Two\"\r\n"},
-    {"more than 99 tracks", [] {
+    {"more than 99 tracks",
+     [] {
        std::string sheet = "FILE a\n";
-       for (int i = 1; i <= 120; ++i) sheet += "  TRACK " + std::to_string(i) + "\n";
+       for (int i = 1; i <= 120; ++i)
+         sheet += "  TRACK " + std::to_string(i) + "\n";
        return sheet;
      }(),
      [] {
        std::string list;
-       for (int i = 1; i <= 120; ++i) list += std::to_string(i) + ".\tT" + std::to_string(i) + "\n";
+       for (int i = 1; i <= 120; ++i)
+         list += std::to_string(i) + ".\tT" + std::to_string(i) + "\n";
        return list;
      }(),
      [] {
        std::string sheet = "FILE a\r\n";
        for (int i = 1; i <= 120; ++i)
-         sheet += "  TRACK " + std::to_string(i) + "\r\n    TITLE \"T" + std::to_string(i) + "\"\r\n";
+         sheet +=
+             "  TRACK " + std::to_string(i) + "\r\n    TITLE \"T" + std::to_string(i) + "\"\r\n";
        return sheet;
      }()},
 };
@@ -213,16 +218,18 @@ const MisfitCase misfit_cases[] = {
      Fit::counts_differ, 3, 2},
     {"a plain list with a blank line inside", two_tracks, "One\n\nTwo\n", Fit::counts_differ, 3, 2},
     {"an empty list", two_tracks, "", Fit::counts_differ, 0, 2},
-    {"a sheet without a FILE line", "TRACK 01\n  TITLE \"a\"\n", "1.\tOne\t\n",
-     Fit::counts_differ, 1, 0},
-    {"a sheet without a TRACK line", "FILE a\n  TITLE \"a\"\n", "1.\tOne\t\n",
-     Fit::counts_differ, 1, 0},
+    {"a sheet without a FILE line", "TRACK 01\n  TITLE \"a\"\n", "1.\tOne\t\n", Fit::counts_differ,
+     1, 0},
+    {"a sheet without a TRACK line", "FILE a\n  TITLE \"a\"\n", "1.\tOne\t\n", Fit::counts_differ,
+     1, 0},
     {"an empty sheet and an empty list", "", "", Fit::counts_differ, 0, 0},
     {"an 8-bit sheet and a UTF-8 list", cp1251_sheet, "1.\t\xd0\x9c\xd0\xb8\xd1\x80\t\n",
      Fit::kinds_differ, 1, 1},
     {"a UTF-8 sheet and an 8-bit list", utf8_sheet, "1.\t\xcc\xe8\xf0\t\n", Fit::kinds_differ, 1,
      1},
-    {"a marked ASCII sheet and an 8-bit list", "\xEF\xBB\xBF" "FILE a\n  TRACK 01\n",
+    {"a marked ASCII sheet and an 8-bit list",
+     "\xEF\xBB\xBF"
+     "FILE a\n  TRACK 01\n",
      "1.\t\xcc\xe8\xf0\t\n", Fit::kinds_differ, 1, 1},
     {"a record out of order", two_tracks, "# xmcd\nTTITLE1=B\nTTITLE0=A\n",
      Fit::record_out_of_order, 2, 2},

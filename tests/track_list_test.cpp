@@ -86,11 +86,10 @@ TEST(Positions, AreNumbersSidesAndDiscs) {
     std::string text;
     std::vector<size_t> lengths;  // longest first
   } cases[] = {
-      {"3", {1}},          {"12.", {2}},        {"123", {3}},           {"1234", {3}},
-      {"A1", {2}},         {"b12", {3}},        {"AB123", {5}},         {"ABC1", {}},
-      {"1-01", {4, 1}},    {"CD1-01", {6, 3}},  {"2.03", {4, 1}},       {"2.", {1}},
-      {"1-", {1}},         {"Side A", {}},      {"", {}},               {"-1", {}},
-      {"A", {}},           {"\xd9\xa4", {}},
+      {"3", {1}},       {"12.", {2}},   {"123", {3}},     {"1234", {3}},    {"A1", {2}},
+      {"b12", {3}},     {"AB123", {5}}, {"ABC1", {}},     {"1-01", {4, 1}}, {"CD1-01", {6, 3}},
+      {"2.03", {4, 1}}, {"2.", {1}},    {"1-", {1}},      {"Side A", {}},   {"", {}},
+      {"-1", {}},       {"A", {}},      {"\xd9\xa4", {}},
   };
   for (const auto& c : cases) {
     Positions found = positions_at(c.text);
@@ -104,12 +103,24 @@ TEST(NumberedRow, HasATabAndAPositionBeforeIt) {
     std::string list_line;
     bool numbered;
   } cases[] = {
-      {"1.\tTitle\t4:12", true},   {" 12 \tTitle", true},     {"123.\tTitle", true},
-      {"A1\tTitle", true},          {"B12.\tTitle", true},     {"1-01\tTitle", true},
-      {"CD1-01\tTitle", true},      {"2.03\tTitle", true},     {"1.\t", true},
-      {"1234.\tTitle", false},      {"1..\tTitle", false},     {"Side A\tx", false},
-      {"99", false},                 {"1. Title", false},        {"\tTitle", false},
-      {"Title\t4:12", false},       {"Total\t45:00", false},   {"CD 1\tx", false},
+      {"1.\tTitle\t4:12", true},
+      {" 12 \tTitle", true},
+      {"123.\tTitle", true},
+      {"A1\tTitle", true},
+      {"B12.\tTitle", true},
+      {"1-01\tTitle", true},
+      {"CD1-01\tTitle", true},
+      {"2.03\tTitle", true},
+      {"1.\t", true},
+      {"1234.\tTitle", false},
+      {"1..\tTitle", false},
+      {"Side A\tx", false},
+      {"99", false},
+      {"1. Title", false},
+      {"\tTitle", false},
+      {"Title\t4:12", false},
+      {"Total\t45:00", false},
+      {"CD 1\tx", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(is_numbered_row(line(c.list_line)), c.numbered) << c.list_line;
@@ -167,16 +178,26 @@ struct ListRead {
   std::vector<std::string> titles;
 };
 
-ListRead read_list(const std::string& bytes) {
+ListSurvey survey_of(const std::string& bytes) {
   MemoryOs memory;
   memory.files["freedb.txt"] = bytes;
   MemoryOsInUse in_use(memory);
-  ListRead read;
   LineFile list;
   bind_name(list, short_line("freedb.txt"));
   open_input(list);
-  read.survey = survey_list(list);
+  ListSurvey survey = survey_list(list);
   close_file(list);
+  EXPECT_EQ(take_io_code(), io_ok);
+  return survey;
+}
+
+ListRead read_list(const std::string& bytes) {
+  ListRead read;
+  read.survey = survey_of(bytes);
+  MemoryOs memory;
+  memory.files["freedb.txt"] = bytes;
+  MemoryOsInUse in_use(memory);
+  LineFile list;
   bind_name(list, short_line("freedb.txt"));
   open_input(list);
   RowReader reader;
@@ -191,39 +212,59 @@ ListRead read_list(const std::string& bytes) {
 const std::string xmcd_head = "# xmcd\n#\n# Track frame offsets:\n#\t150\nDISCID=6f0c6509\n";
 
 const ListCase list_cases[] = {
-    {"a disc page's rows", "1.\t5:43\tSo Far\n2.\t6:19\tMorning\n", ListShape::numbered,
+    {"a disc page's rows",
+     "1.\t5:43\tSo Far\n2.\t6:19\tMorning\n",
+     ListShape::numbered,
      {"So Far", "Morning"}},
     {"the rows among a heading, blank lines and a total",
-     "\nTracklist\n\n1.\tOne\t1:00\n\n2.\tTwo\t2:00\nTotal\t3:00\n\n", ListShape::numbered,
+     "\nTracklist\n\n1.\tOne\t1:00\n\n2.\tTwo\t2:00\nTotal\t3:00\n\n",
+     ListShape::numbered,
      {"One", "Two"}},
-    {"an empty title cell in page order", "1.\t5:43\t\n2.\t6:19\tTwo\n", ListShape::numbered,
+    {"an empty title cell in page order",
+     "1.\t5:43\t\n2.\t6:19\tTwo\n",
+     ListShape::numbered,
      {"", "Two"}},
-    {"sides and headings", "Side A\nA1\tOne\nA2\tTwo\nSide B\nB1\tThree\n",
-     ListShape::numbered, {"One", "Two", "Three"}},
-    {"discs", "CD 1\n1-01\tOne\n1-02\tTwo\nCD 2\n2-01\tThree\n", ListShape::numbered,
+    {"sides and headings",
+     "Side A\nA1\tOne\nA2\tTwo\nSide B\nB1\tThree\n",
+     ListShape::numbered,
+     {"One", "Two", "Three"}},
+    {"discs",
+     "CD 1\n1-01\tOne\n1-02\tTwo\nCD 2\n2-01\tThree\n",
+     ListShape::numbered,
      {"One", "Two", "Three"}},
     {"a plain list: blank lines inside are rows, outside they are not",
-     "\n  \nOne\n\nThree\n\n\n", ListShape::plain, {"One", "", "Three"}},
-    {"a plain list with a title called 99", "Intro\n99\nOutro\n", ListShape::plain,
+     "\n  \nOne\n\nThree\n\n\n",
+     ListShape::plain,
+     {"One", "", "Three"}},
+    {"a plain list with a title called 99",
+     "Intro\n99\nOutro\n",
+     ListShape::plain,
      {"Intro", "99", "Outro"}},
-    {"a plain list after a UTF-8 mark", "\xEF\xBB\xBFOne\nTwo\n", ListShape::plain,
-     {"One", "Two"}},
+    {"a plain list after a UTF-8 mark", "\xEF\xBB\xBFOne\nTwo\n", ListShape::plain, {"One", "Two"}},
     {"numbered lines without tabs",
      "  1. Private Life  3:29  \n\n  2) Criminology 2.5\nA1  Foo - Bar (2:55)\n",
-     ListShape::numbered_without_tabs, {"Private Life", "Criminology 2.5", "Foo - Bar"}},
+     ListShape::numbered_without_tabs,
+     {"Private Life", "Criminology 2.5", "Foo - Bar"}},
     {"numbered lines without tabs and a heading are plain",
-     "Side A\n1. One (1:00)\n2. Two (2:00)\n", ListShape::plain,
+     "Side A\n1. One (1:00)\n2. Two (2:00)\n",
+     ListShape::plain,
      {"Side A", "1. One (1:00)", "2. Two (2:00)"}},
     {"an empty list", "", ListShape::plain, {}},
     {"a record: joined titles, escapes, a missing index",
-     xmcd_head + "DTITLE=Band / Album\nTTITLE0=First \nTTITLE0=Half\nTTITLE2=Tab\\tand\\nnew\\\\line"
-                 "\nEXTD=\nEXTT0=\nPLAYORDER=\n",
-     ListShape::record, {"First Half", "", "Tab and new\\line"}},
+     xmcd_head +
+         "DTITLE=Band / Album\nTTITLE0=First \nTTITLE0=Half\nTTITLE2=Tab\\tand\\nnew\\\\line"
+         "\nEXTD=\nEXTT0=\nPLAYORDER=\n",
+     ListShape::record,
+     {"First Half", "", "Tab and new\\line"}},
     {"a record with CR LF ends and interleaved lines",
-     "# xmcd\r\nTTITLE0=A\r\nEXTT0=x\r\nTTITLE0=B\r\nTTITLE1=C\r\n", ListShape::record,
+     "# xmcd\r\nTTITLE0=A\r\nEXTT0=x\r\nTTITLE0=B\r\nTTITLE1=C\r\n",
+     ListShape::record,
      {"AB", "C"}},
-    {"various artists", "1.\tAlpha / One\n2.\tBeta / Two\n3.\t\t\n", ListShape::numbered,
-     {"Alpha / One", "Beta / Two", ""}, 2},
+    {"various artists",
+     "1.\tAlpha / One\n2.\tBeta / Two\n3.\t\t\n",
+     ListShape::numbered,
+     {"Alpha / One", "Beta / Two", ""},
+     2},
 };
 
 class ListCases : public testing::TestWithParam<ListCase> {};
@@ -250,9 +291,37 @@ TEST(Record, LinesOutOfIndexOrderAreFound) {
   EXPECT_FALSE(read_list("# xmcd\nTTITLE0=A\nTTITLE0=B\nTTITLE1=C\n").survey.out_of_order);
 }
 
+// An index of any length: leading zeros are nothing, and an index beyond any disc's is counted
+// as the highest there can be, at once, with no row read for each one missing.
+TEST(Record, IndexesOfAnyLength) {
+  ListRead zeros = read_list("# xmcd\nTTITLE0000000000=A\nTTITLE0001=B\n");
+  EXPECT_EQ(zeros.titles, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(survey_of("# xmcd\nTTITLE0=A\nTTITLE1000000000=x\n").rows, 1000000001u);
+  EXPECT_EQ(survey_of("# xmcd\nTTITLE99999999999999999999=x\n").rows, 0xFFFFFFFFu);
+}
+
+// A title cut at a line's 255th byte may end inside a UTF-8 character: it is still UTF-8.
+TEST(Survey, ATitleCutInsideACharacterIsStillUtf8) {
+  const std::string cyrillic = "\xd0\x96";  // Ж, two bytes
+  std::string long_title;
+  while (long_title.size() < 300)
+    long_title += cyrillic;
+  for (const std::string& list :
+       {"1.\tx" + long_title + "\n", "# xmcd\nTTITLE0=xy" + long_title + "\n",
+        "1. x" + long_title + "\n"}) {
+    ListRead read = read_list(list);
+    EXPECT_EQ(read.survey.rows, 1u) << list;
+    EXPECT_EQ(static_cast<int>(text_kind(read.survey.text)), static_cast<int>(TextKind::utf8))
+        << list;
+  }
+  // Cut short where the line did not end, it is no UTF-8.
+  EXPECT_EQ(text_kind(read_list("1.\tx\xd0\t4:12\n").survey.text), TextKind::eight_bit);
+}
+
 TEST(Record, IsKnownByItsFirstLineOnly) {
   EXPECT_EQ(read_list("1.\tx\n# xmcd\nTTITLE0=A\n").survey.shape, ListShape::numbered);
   EXPECT_EQ(read_list("#xmcd\nTTITLE0=A\n").survey.shape, ListShape::plain);
+  EXPECT_EQ(read_list("# XMCD\nTTITLE0=A\n").survey.shape, ListShape::plain);  // its own spelling
   // Keys must be exactly TTITLE, digits and "=".
   ListRead read = read_list("# xmcd\nTTITLE=x\nttitle0=x\nTTITLE0 =x\nTTITLEx=y\nTTITLE1=B\n");
   EXPECT_EQ(read.titles, (std::vector<std::string>{"", "B"}));
@@ -266,12 +335,13 @@ TEST(Survey, ClassifiesTheRowsText) {
       {"1.\tPlain\n", TextKind::ascii},
       {"1.\t\xd0\x9c\xd0\xb8\xd1\x80\n", TextKind::utf8},
       {"1.\t\xcc\xe8\xf0\n", TextKind::eight_bit},
-      {"\xEF\xBB\xBF" "1.\tPlain\n", TextKind::utf8},
+      {"\xEF\xBB\xBF"
+       "1.\tPlain\n",
+       TextKind::utf8},
       {"\xcc\xe8\xf0 heading\n1.\tPlain\n", TextKind::ascii},  // only the rows count
   };
   for (const auto& c : cases)
-    EXPECT_EQ(static_cast<int>(text_kind(read_list(c.list).survey.text)),
-              static_cast<int>(c.kind))
+    EXPECT_EQ(static_cast<int>(text_kind(read_list(c.list).survey.text)), static_cast<int>(c.kind))
         << c.list;
 }
 

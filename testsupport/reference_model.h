@@ -26,7 +26,7 @@ constexpr size_t longest_line = 255;
 // end cut short).
 struct Line {
   std::string text;
-  bool cut = false;
+  bool cut = false;  // it has 255 bytes: it may have been cut there (nothing says whether it was)
 };
 
 // LF, CR LF and a lone CR end a line, Ctrl-Z (26) ends the file, each line keeps its first 255
@@ -39,7 +39,7 @@ inline std::vector<Line> read_lines(const std::string& bytes) {
   while (at < text.size()) {
     size_t end = text.find_first_of("\r\n", at);
     if (end == std::string::npos) end = text.size();
-    lines.push_back({text.substr(at, std::min(end - at, longest_line)), end - at > longest_line});
+    lines.push_back({text.substr(at, std::min(end - at, longest_line)), end - at >= longest_line});
     if (end == text.size()) break;
     at = end + 1;
     if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
@@ -204,12 +204,15 @@ struct Sheet {
   TextKind kind = TextKind::ascii;
 };
 
-// What a line such as PERFORMER "Various Artists" or PERFORMER VA says: the text inside its
-// first pair of double quotes, or else the text after its first word, blanks trimmed.
+// What a line such as PERFORMER "Various Artists" or PERFORMER VA says: the text after its first
+// double quote up to the next one (or the line's end, when it has no closing quote), or without
+// a double quote, the text after its first word, blanks trimmed.
 inline std::string line_value(const std::string& line) {
   size_t open = line.find('"');
-  size_t close = open == std::string::npos ? open : line.find('"', open + 1);
-  if (close != std::string::npos) return line.substr(open + 1, close - open - 1);
+  if (open != std::string::npos) {
+    size_t close = line.find('"', open + 1);
+    return line.substr(open + 1, close == std::string::npos ? close : close - open - 1);
+  }
   size_t word = line.find_first_not_of(blanks);
   size_t after_word = word == std::string::npos ? word : line.find_first_of(blanks, word);
   return after_word == std::string::npos ? "" : trimmed(line.substr(after_word));
@@ -408,11 +411,15 @@ inline std::string plus_one(std::string number) {
   return "1" + number;
 }
 
+inline const std::string highest_record_index = "4294967294";
+
 // A freedb record: TTITLE<index>= lines give row <index>; a key on several lines joins their
 // values in order (the joined value cut at 255 bytes, then decoded); indexes with no line are
 // rows with no title, up to the highest one.
 inline void read_record(const std::vector<Line>& lines, TrackList& list, KindOfText& kind) {
-  static const std::regex key("^ttitle([0-9]+)=", std::regex::icase);
+  // The record's keys are its own, written in capitals; an index beyond any disc's is taken as
+  // the highest a count of rows can say.
+  static const std::regex key("^TTITLE([0-9]+)=");
   struct Joined {
     std::string value;
     bool last_piece_cut = false;
@@ -422,7 +429,8 @@ inline void read_record(const std::vector<Line>& lines, TrackList& list, KindOfT
   for (const Line& line : lines) {
     std::smatch found;
     if (!std::regex_search(line.text, found, key)) continue;
-    const std::string index = without_leading_zeros(found[1].str());
+    std::string index = without_leading_zeros(found[1].str());
+    if (is_below(highest_record_index, index)) index = highest_record_index;
     if (highest && is_below(index, *highest)) list.out_of_order = true;
     if (!highest || is_below(*highest, index)) highest = index;
     Joined& joined = values[index];
@@ -451,7 +459,7 @@ inline TrackList track_list_of(const std::string& bytes) {
   kind.marked_utf8 = starts_with_utf8_mark(bytes);
   if (kind.marked_utf8) lines[0].text.erase(0, utf8_mark.size());  // part of nothing
 
-  const bool record = !lines.empty() && same_letters(lines[0].text.substr(0, 6), "# xmcd");
+  const bool record = !lines.empty() && lines[0].text.compare(0, 6, "# xmcd") == 0;
   const bool any_numbered = std::any_of(
       lines.begin(), lines.end(), [](const Line& line) { return is_numbered_line(line.text); });
   const bool any_tab = std::any_of(lines.begin(), lines.end(), [](const Line& line) {

@@ -71,8 +71,8 @@ void write_big_list(const std::string& path, size_t rows) {
   for (int i = 0; i < 1024; ++i)
     chunk += big_list_row;
   for (size_t done = 0; done < rows; done += 1024)
-    out.write(chunk.data(),
-              static_cast<std::streamsize>(std::min<size_t>(1024, rows - done) * big_list_row.size()));
+    out.write(chunk.data(), static_cast<std::streamsize>(std::min<size_t>(1024, rows - done) *
+                                                         big_list_row.size()));
 }
 
 // Whether `path` holds, byte for byte, the retitled big sheet: every track's TITLE line has the

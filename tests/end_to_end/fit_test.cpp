@@ -55,7 +55,8 @@ const std::string band_retitled =
 const std::string cp1251_sheet =
     "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\xd2\xf0\xe5\xea 1\"\r\n";
 const std::string utf8_sheet =
-    "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\xd0\xa2\xd1\x80\xd0\xb5\xd0\xba 1\"\r\n";
+    "FILE \"a.wav\" WAVE\r\n  TRACK 01 AUDIO\r\n    TITLE \"\xd0\xa2\xd1\x80\xd0\xb5\xd0\xba "
+    "1\"\r\n";
 
 struct FitCase {
   const char* what;
@@ -66,8 +67,8 @@ struct FitCase {
 
 const FitCase fit_cases[] = {
     {"a disc page's rows: a title put in, a quote, an unquoted title, lower case", three_tracks,
-     "1.\t5:43\tSo Far, So Blue\r\n2.\t6:19\tWalk \"Slow\"\r\n3.\t4:00\tRoots\r\n",
-     three_retitled, ""},
+     "1.\t5:43\tSo Far, So Blue\r\n2.\t6:19\tWalk \"Slow\"\r\n3.\t4:00\tRoots\r\n", three_retitled,
+     ""},
     {"the old column order", three_tracks,
      "1.\tSo Far, So Blue\t5:43\n2.\tWalk \"Slow\"\t6:19\n3.\tRoots\t4:00\n", three_retitled, ""},
     {"a heading row, blank lines and a total around the rows", three_tracks,
@@ -100,8 +101,7 @@ const FitCase fit_cases[] = {
      ""},
     {"a single artist's disc is never split", band_sheet,
      "1.\tDrowned World / Substitute for Love\n2.\tIntro / Outro\n", band_retitled, ""},
-    {"one row short", three_tracks, "1.\tA\t1:00\n2.\tB\t2:00\n", "",
-     misfit_counts(2, "a.cue", 3)},
+    {"one row short", three_tracks, "1.\tA\t1:00\n2.\tB\t2:00\n", "", misfit_counts(2, "a.cue", 3)},
     {"one row over", three_tracks, "1.\tA\t1:00\n2.\tB\t2:00\n3.\tC\t3:00\n4.\tD\t4:00\n", "",
      misfit_counts(4, "a.cue", 3)},
     {"a data track's row first", three_tracks,
@@ -136,9 +136,8 @@ TEST_P(TrackListFit, RetitlesOrRefusesUntouched) {
   } else {
     EXPECT_EQ(run.output, all_ok);
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(scratch.files(), (Files{{"a.cue", c.retitled},
-                                      {"a.cue.bak", c.sheet},
-                                      {"freedb.txt", c.list}}));
+    EXPECT_EQ(scratch.files(),
+              (Files{{"a.cue", c.retitled}, {"a.cue.bak", c.sheet}, {"freedb.txt", c.list}}));
   }
 }
 
@@ -147,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(, TrackListFit, testing::ValuesIn(fit_cases), CaseName(
 // The refusal names the sheet as it was given, path and all, however long.
 TEST_F(EndToEnd, ARefusalNamesTheSheetAsGiven) {
   const std::string name = std::string(200, 'n') + ".cue";
-  const Files before = {{"disc", folder_mark}, {"disc/" + name, three_tracks}, {"freedb.txt", "x\n"}};
+  const Files before = {
+      {"disc", folder_mark}, {"disc/" + name, three_tracks}, {"freedb.txt", "x\n"}};
   Scratch scratch(before);
   ToolRun run = scratch.run(tool, {"disc/" + name});
   EXPECT_EQ(run.output, lines({opened}) + misfit_counts(1, "disc/" + name, 3) + "\r\n");

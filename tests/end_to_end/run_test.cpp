@@ -347,9 +347,8 @@ const Case cases[] = {
      false,
      misfit_exit},
     {"a megabyte line among the tracks is cut and the titles stay in step",
-     {{"a.cue",
-       "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"" + megabyte_line +
-           "\"\r\nTRACK 02\r\n  TITLE \"b\"\r\n"},
+     {{"a.cue", "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"" + megabyte_line +
+                    "\"\r\nTRACK 02\r\n  TITLE \"b\"\r\n"},
       {"freedb.txt", track_list}},
      {"a.cue"},
      "",
@@ -358,9 +357,8 @@ const Case cases[] = {
      {{"a.cue",
        "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"First Light\"\r\nTRACK 02\r\n"
        "  TITLE \"Second Wind\"\r\n"},
-      {"a.cue.bak",
-       "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"" + megabyte_line +
-           "\"\r\nTRACK 02\r\n  TITLE \"b\"\r\n"},
+      {"a.cue.bak", "FILE \"a.wav\" WAVE\r\nTRACK 01\r\n  TITLE \"" + megabyte_line +
+                        "\"\r\nTRACK 02\r\n  TITLE \"b\"\r\n"},
       {"freedb.txt", track_list}}},
     {"a UTF-16LE sheet is refused, nothing touched",
      {{"a.cue", utf16le_sheet}, {"freedb.txt", track_list}},

@@ -30,8 +30,8 @@ struct WordsCase {
   Files before;
   std::vector<std::string> arguments;
   std::string fault;
-  std::string words;    // the whole line, as the tool says it on POSIX
-  std::string must_say;  // a fact it must name, written out here
+  std::string words;               // the whole line, as the tool says it on POSIX
+  std::string must_say;            // a fact it must name, written out here
   bool names_the_restore = false;  // the line says how to put the old sheet back
 };
 
@@ -39,55 +39,107 @@ const std::string two_rows = "1.\tOne\t1:00\n2.\tTwo\t2:00\n";
 const std::string long_name = std::string(296, 'n') + ".cue";
 
 const WordsCase words_cases[] = {
-    {"no track list", {{"a.cue", sheet}}, {"a.cue"}, "", said({words::list_not_opened}),
+    {"no track list",
+     {{"a.cue", sheet}},
+     {"a.cue"},
+     "",
+     said({words::list_not_opened}),
      "freedb.txt"},
-    {"a name too long", {{"freedb.txt", track_list}}, {long_name}, "",
-     said({words::name_too_long_before, long_name, words::name_too_long_after}), "251 bytes"},
-    {"a UTF-16 track list", {{"a.cue", sheet}, {"freedb.txt", utf16le("1.\tx\t1:00\r\n")}},
-     {"a.cue"}, "", said({words::list_utf16}), "iconv -f UTF-16 -t UTF-8 freedb.txt"},
-    {"a UTF-16 sheet", {{"a.cue", utf16le(sheet)}, {"freedb.txt", track_list}}, {"a.cue"}, "",
-     said({"a.cue", words::sheet_utf16}), "a.cue is UTF-16"},
-    {"rows and tracks differ", {{"a.cue", sheet}, {"freedb.txt", "1.\tOne\t1:00\n"}}, {"a.cue"}, "",
+    {"a name too long",
+     {{"freedb.txt", track_list}},
+     {long_name},
+     "",
+     said({words::name_too_long_before, long_name, words::name_too_long_after}),
+     "251 bytes"},
+    {"a UTF-16 track list",
+     {{"a.cue", sheet}, {"freedb.txt", utf16le("1.\tx\t1:00\r\n")}},
+     {"a.cue"},
+     "",
+     said({words::list_utf16}),
+     "iconv -f UTF-16 -t UTF-8 freedb.txt"},
+    {"a UTF-16 sheet",
+     {{"a.cue", utf16le(sheet)}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     said({"a.cue", words::sheet_utf16}),
+     "a.cue is UTF-16"},
+    {"rows and tracks differ",
+     {{"a.cue", sheet}, {"freedb.txt", "1.\tOne\t1:00\n"}},
+     {"a.cue"},
+     "",
      said({words::counts_gives, "1", words::counts_for, "2", words::counts_tracks_of, "a.cue",
            words::counts_fix}),
      "gives 1 titles for the 2 tracks of a.cue"},
-    {"a sheet with no track", {{"a.cue", "REM x\r\n"}, {"freedb.txt", track_list}}, {"a.cue"}, "",
-     said({"a.cue", words::no_tracks}), "a.cue has no TRACK line"},
+    {"a sheet with no track",
+     {{"a.cue", "REM x\r\n"}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
+     said({"a.cue", words::no_tracks}),
+     "a.cue has no TRACK line"},
     {"UTF-8 and an 8-bit code page",
      {{"a.cue", "FILE a\r\nTRACK 01\r\n  TITLE \"\xd0\x9c\"\r\nTRACK 02\r\n"},
       {"freedb.txt", "1.\t\xcc\xe8\xf0\t1:00\n2.\tTwo\t2:00\n"}},
-     {"a.cue"}, "", said({"a.cue", words::kinds_differ}), "iconv"},
-    {"a record out of order", {{"a.cue", sheet}, {"freedb.txt", "# xmcd\nTTITLE1=B\nTTITLE0=A\n"}},
-     {"a.cue"}, "", said({words::out_of_order}), "TTITLE"},
-    {"the look at the sheet cannot read it", {{"a.cue", sheet}, {"freedb.txt", track_list}},
-     {"a.cue"}, "read:2:30", said({"a.cue", words::look_failed, "161",
-                                   words::nothing_changed_after_error}),
+     {"a.cue"},
+     "",
+     said({"a.cue", words::kinds_differ}),
+     "iconv"},
+    {"a record out of order",
+     {{"a.cue", sheet}, {"freedb.txt", "# xmcd\nTTITLE1=B\nTTITLE0=A\n"}},
+     {"a.cue"},
+     "",
+     said({words::out_of_order}),
+     "TTITLE"},
+    {"the look at the sheet cannot read it",
+     {{"a.cue", sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "read:2:30",
+     said({"a.cue", words::look_failed, "161", words::nothing_changed_after_error}),
      "Nothing changed"},
-    {"no such sheet", {{"freedb.txt", track_list}}, {"b.cue"}, "",
-     said({"b.cue", words::sheet_not_found}), "b.cue was not found"},
-    {"no such folder", {{"freedb.txt", track_list}}, {"disc/b.cue"}, "",
-     said({"disc/b.cue", words::folder_not_found}), "folder"},
+    {"no such sheet",
+     {{"freedb.txt", track_list}},
+     {"b.cue"},
+     "",
+     said({"b.cue", words::sheet_not_found}),
+     "b.cue was not found"},
+    {"no such folder",
+     {{"freedb.txt", track_list}},
+     {"disc/b.cue"},
+     "",
+     said({"disc/b.cue", words::folder_not_found}),
+     "folder"},
     {"a second run: the backup exists",
-     {{"a.cue", sheet}, {"a.cue.bak", "older"}, {"freedb.txt", track_list}}, {"a.cue"}, "",
+     {{"a.cue", sheet}, {"a.cue.bak", "older"}, {"freedb.txt", track_list}},
+     {"a.cue"},
+     "",
      said({"a.cue", words::rename_refused_to, "a.cue.bak", words::rename_refused_why,
            "mv a.cue.bak a.cue", words::rename_refused_rest}),
-     "the backup already exists", true},
-    {"the new sheet cannot be created", {{"a.cue", sheet}, {"freedb.txt", track_list}}, {"a.cue"},
+     "the backup already exists",
+     true},
+    {"the new sheet cannot be created",
+     {{"a.cue", sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
      "create_write:1:5",
      said({words::not_opened_after_rename, "a.cue", words::safe_as, "a.cue.bak", words::put_back,
            "mv a.cue.bak a.cue", words::put_back_end}),
-     "safe as a.cue.bak", true},
-    {"a read fails while retitling", {{"a.cue", sheet}, {"freedb.txt", track_list}}, {"a.cue"},
+     "safe as a.cue.bak",
+     true},
+    {"a read fails while retitling",
+     {{"a.cue", sheet}, {"freedb.txt", track_list}},
+     {"a.cue"},
      "read:6:30",
      said({words::failed_after_rename, "161", words::failed_after_rename_end, "a.cue",
            words::safe_as, "a.cue.bak", words::put_back, "mv a.cue.bak a.cue",
            words::put_back_end}),
-     "error 161", true},
-    {"the disk fills", {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}}, {"a.cue"},
+     "error 161",
+     true},
+    {"the disk fills",
+     {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
+     {"a.cue"},
      "write:3:112:17",
      said({words::disk_full, "a.cue", words::safe_as, "a.cue.bak", words::put_back,
            "mv a.cue.bak a.cue", words::put_back_end}),
-     "disk filled up", true},
+     "disk filled up",
+     true},
 };
 
 void PrintTo(const WordsCase& c, std::ostream* out) {
@@ -151,11 +203,11 @@ TEST_F(EndToEnd, HelpAndVersionTouchNothing) {
     expect_standard_error(run);
   }
   // Other arguments that look like options are names; one named --help is given as ./--help.
-  for (const std::string& name : {std::string("./--help"), std::string("--HELP"),
-                                  std::string("-help")}) {
+  for (const std::string& name :
+       {std::string("./--help"), std::string("--HELP"), std::string("-help")}) {
     SCOPED_TRACE(name);
-    Scratch scratch({{"--help", sheet}, {"--HELP", sheet}, {"-help", sheet},
-                     {"freedb.txt", track_list}});
+    Scratch scratch(
+        {{"--help", sheet}, {"--HELP", sheet}, {"-help", sheet}, {"freedb.txt", track_list}});
     ToolRun run = scratch.run(tool, {name});
     if (windows_program && name == "--HELP") continue;  // one file with --help there
     EXPECT_EQ(run.output, all_ok);
