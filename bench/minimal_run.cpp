@@ -31,6 +31,11 @@
 // x86-64 Linux only. Build: see bench/compare.
 // Usage: minimal_run SHEET   (in the folder of freedb.txt)
 
+#include <initializer_list>
+#include <string_view>
+
+#include "retitler/messages.h"
+
 extern "C" char restore_rt[];  // below, with the entry
 
 namespace {
@@ -319,10 +324,20 @@ extern "C" [[noreturn]] void start(long* stack) {
   new_sheet.write_out();
   checked(call(sys_close, new_sheet.handle));
   checked(call(sys_close, track_list.handle));
-  static const char said[] =
-      "Open \"freedb.txt\" - OK.\r\nCreate backup file - OK.\r\nCreate new CUE file - OK.\r\n"
-      "All Done!\r\n";
-  call(sys_write, 1, said, sizeof said - 1);
+  // The tool's own four lines, from its messages file, in one write at the end as the tool's
+  // standard output to a file or pipe makes them.
+  static char said[256];
+  long said_length = 0;
+  for (std::string_view line : {messages::track_list_opened, messages::backup_created,
+                                messages::new_sheet_created, messages::all_done}) {
+    for (char byte : line) {
+      said[said_length++] = byte;
+      asm volatile("" ::: "memory");  // a loop, not a call of memcpy, which is not here
+    }
+    said[said_length++] = '\r';
+    said[said_length++] = '\n';
+  }
+  call(sys_write, 1, said, said_length);
   exit_with(0);
 }
 
