@@ -12,13 +12,13 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // UTF-8's
 constexpr std::string_view title_keyword = "TITLE";
 constexpr std::string_view performer_keyword = "PERFORMER";
 
-bool is_blank(char byte) {
-  return byte == space || byte == tab;
+char lower_case(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
 }
 
-// Whether `byte` is the upper-case ASCII letter `letter` in either case.
+// Whether `byte` is the ASCII letter `letter` in either case.
 bool is_letter(char byte, char letter) {
-  return (byte | 0x20) == (letter | 0x20);
+  return lower_case(byte) == lower_case(letter);
 }
 
 // Whether the first non-blank bytes are `first`, then `second` unless 0, in either case.
@@ -26,14 +26,6 @@ bool starts_with(const ShortLine& line, char first, char second = 0) {
   int at = leading_blanks(line);
   if (at == line.length || !is_letter(line.bytes[at], first)) return false;
   return second == 0 || (at + 1 < line.length && is_letter(line.bytes[at + 1], second));
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
 }
 
 // The line's first word: its bytes from the first non-blank one up to a blank or the end.
@@ -45,14 +37,6 @@ std::string_view first_word(const ShortLine& line) {
   return text_head(text, end);
 }
 
-bool equals_in_either_case(std::string_view text, std::string_view keyword) {
-  if (text.size() != keyword.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (!is_letter(text[i], keyword[i])) return false;
-  }
-  return true;
-}
-
 // Appends the value and a closing double quote; the value's own double quotes become single
 // ones, which every cue reader takes as text.
 void append_quoted_value(ShortLine& line, std::string_view value) {
@@ -62,6 +46,26 @@ void append_quoted_value(ShortLine& line, std::string_view value) {
 }
 
 }  // namespace
+
+bool is_blank(char byte) {
+  return byte == space || byte == tab;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool equals_in_either_case(std::string_view text, std::string_view other) {
+  if (text.size() != other.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!is_letter(text[i], other[i])) return false;
+  }
+  return true;
+}
 
 // Every line is tested, and lines start with a few blanks at most: a line of sixteen bytes or
 // more has its first sixteen looked at together, and only a shorter line, or one that starts

@@ -8,6 +8,13 @@
 
 #include "textio/short_line.h"
 
+// Blank is the space and the tab.
+bool is_blank(char byte);
+// The text without the blanks it starts and ends with.
+std::string_view trimmed(std::string_view text);
+// Whether two texts are the same but for the case of ASCII letters.
+bool equals_in_either_case(std::string_view text, std::string_view other);
+
 // The 1-based position of the first byte that is not a space or a tab; 0 when there is none.
 int first_non_blank(const ShortLine& line);
 // How many spaces and tabs the line starts with.

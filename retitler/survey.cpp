@@ -7,14 +7,6 @@
 
 namespace {
 
-bool equals_in_either_case(std::string_view text, std::string_view name) {
-  if (text.size() != name.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((text[i] | 0x20) != (name[i] | 0x20)) return false;
-  }
-  return true;
-}
-
 bool names_various_artists(std::string_view performer) {
   return equals_in_either_case(performer, "Various") ||
          equals_in_either_case(performer, "Various Artists") ||

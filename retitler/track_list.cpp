@@ -12,24 +12,12 @@ constexpr std::string_view record_mark = "# xmcd";
 constexpr std::string_view record_title_key = "TTITLE";
 constexpr uint32_t highest_record_index = 0xFFFFFFFE;  // its row count still fits
 
-bool is_blank(char byte) {
-  return byte == space || byte == tab;
-}
-
 bool is_digit(char byte) {
   return byte >= '0' && byte <= '9';
 }
 
 bool is_letter(char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
 }
 
 bool is_blank_line(std::string_view text) {
