@@ -6,6 +6,7 @@
 
 #include "testsupport/case_name.h"
 #include "testsupport/memory_os.h"
+#include "testsupport/reference_model.h"
 #include "testsupport/retitle_in_memory.h"
 
 namespace {
@@ -195,6 +196,13 @@ TEST_P(RewriteCases, GiveTheNewSheet) {
   EXPECT_EQ(result.new_sheet, GetParam().expected);
 }
 
+// The plain account the fuzz target and the end-to-end tests trust gives the same sheets.
+TEST_P(RewriteCases, AgreeWithThePlainAccount) {
+  reference::Outcome outcome = reference::retitle(GetParam().sheet, GetParam().track_list);
+  EXPECT_EQ(outcome.verdict, reference::Verdict::fits);
+  EXPECT_EQ(outcome.new_sheet, GetParam().expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(, RewriteCases, testing::ValuesIn(rewrite_cases), CaseName());
 
 // Inputs that do not fit each other: nothing is written.
@@ -249,6 +257,14 @@ TEST_P(MisfitCases, AreRefusedWithTheirCounts) {
   EXPECT_EQ(result.survey.sheet.tracks, c.tracks);
   EXPECT_FALSE(result.rewritten);
   EXPECT_EQ(memory.files.count(in_memory::new_sheet_name), 0u);
+}
+
+TEST_P(MisfitCases, AreRefusedByThePlainAccountToo) {
+  const MisfitCase& c = GetParam();
+  reference::Outcome outcome = reference::retitle(c.sheet, c.track_list);
+  EXPECT_NE(outcome.verdict, reference::Verdict::fits);
+  EXPECT_EQ(outcome.rows, std::to_string(c.rows));
+  EXPECT_EQ(outcome.tracks, c.tracks);
 }
 
 INSTANTIATE_TEST_SUITE_P(, MisfitCases, testing::ValuesIn(misfit_cases), CaseName());
