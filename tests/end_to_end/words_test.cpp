@@ -206,12 +206,13 @@ TEST_F(EndToEnd, HelpAndVersionTouchNothing) {
   for (const std::string& name :
        {std::string("./--help"), std::string("--HELP"), std::string("-help")}) {
     SCOPED_TRACE(name);
-    Scratch scratch(
-        {{"--help", sheet}, {"--HELP", sheet}, {"-help", sheet}, {"freedb.txt", track_list}});
+    const std::string file = name.compare(0, 2, "./") == 0 ? name.substr(2) : name;
+    Scratch scratch({{file, sheet}, {"freedb.txt", track_list}});
     ToolRun run = scratch.run(tool, {name});
-    if (windows_program && name == "--HELP") continue;  // one file with --help there
     EXPECT_EQ(run.output, all_ok);
     EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(scratch.files(),
+              (Files{{file, retitled}, {file + ".bak", sheet}, {"freedb.txt", track_list}}));
   }
 }
 
