@@ -151,9 +151,6 @@ class Words : public EndToEnd, public testing::WithParamInterface<WordsCase> {};
 TEST_P(Words, SayWhatFailedAndWhatToDo) {
   const WordsCase& c = GetParam();
   if (!c.fault.empty() && faults_tool.empty()) GTEST_SKIP() << "no --faults-tool";
-  if (!settings.launcher.empty() && c.arguments[0] == long_name) {
-    GTEST_SKIP() << "Windows takes no name that long";
-  }
   Scratch scratch(c.before);
   ToolRun run = scratch.run(c.fault.empty() ? tool : faults_tool, c.arguments, c.fault);
   EXPECT_NE(run.exit_code, 1000 + 14) << "it hung";
