@@ -140,6 +140,11 @@ void explain_stop(IoCode code) {
   using namespace messages::words;
   const std::string_view sheet = text_of(sheet_name), backup = text_of(backup_name);
   const Decimal number = decimal(code);
+  // Before the new sheet is written, the only writes are the messages themselves.
+  if (code == io_disk_write_error && step != Step::retitling) {
+    tell({output_lost, number.text(), output_lost_end});
+    return;
+  }
   switch (step) {
     case Step::looking:
       tell({sheet, look_failed, number.text(), nothing_changed_after_error});
@@ -246,8 +251,9 @@ void run_retitler(ArgumentList arguments) {
   bind_name(track_list, short_line(messages::track_list_name));
   open_input(track_list);
   if (take_io_code() != io_ok) {
-    say(messages::track_list_not_opened);
+    // The words first: where standard output is a console, a failed message stops the run.
     tell({messages::words::list_not_opened});
+    say(messages::track_list_not_opened);
     halt_with(0);
   }
   explain_stops_with(explain_stop);

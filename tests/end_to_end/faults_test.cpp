@@ -414,6 +414,14 @@ TEST_F(EndToEnd, StandardOutputThatCannotBeWrittenEndsWithAFailingCode) {
         EXPECT_EQ(scratch.files(), c.after);
       }
       expect_standard_error(run);
+      // The words say that the messages were lost, unless there is a worse thing to say first
+      // (a track list that could not be opened, which must be put right before anything else).
+      if (run.exit_code == 101) {
+        EXPECT_TRUE(run.errors.find("could not be written to standard output") !=
+                        std::string::npos ||
+                    run.errors.find("cannot open freedb.txt") != std::string::npos)
+            << run.errors;
+      }
     }
   }
 }
