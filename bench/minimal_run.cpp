@@ -7,9 +7,9 @@
 // The calls, in order: the track list opened and its first bytes looked at; both inputs read
 // through before anything is touched (the sheet opened and looked at, the track list opened a
 // second time, the list read through, then the sheet, both closed); the sheet renamed to its
-// backup; the backup opened twice, once for the rewrite and once to read a track ahead of it;
-// the new sheet created and given the old one's permissions; the rewrite through the tool's
-// 256-byte buffers; the closes (backup, its second reader, new sheet, track list); the messages.
+// backup; the backup opened; the new sheet created and given the old one's permissions; the
+// rewrite through the tool's 256-byte buffers; the closes (backup, new sheet, track list); the
+// messages.
 //
 // It is not an account of the tool's retitling rules. It retitles only sheets such as
 // bench/make_sheet.awk writes, and those as the tool does: lines under 256 bytes and in upper
@@ -22,8 +22,8 @@
 //   nothing; text kinds are not looked at;
 // - every other shape of track list (freedb records, lists without tabs, plain lists, headings
 //   or blank lines between the rows, a length before the title);
-// - the TITLE line the tool puts in for a track that has none: it reads each track ahead, as the
-//   tool does, and uses nothing it read;
+// - the TITLE line the tool puts in for a track that has none, and the second reader of the
+//   backup, a track ahead, that the tool opens for such sheets (these sheets need none);
 // - compilations' PERFORMER lines, FILE lines between tracks, byte order marks, Ctrl-Z, long
 //   lines, double quotes in titles, and every message but those of a complete run.
 // It stops with the error number as its exit status at the first call that fails.
@@ -202,28 +202,6 @@ void put_title_line(Output& output, const Line& line, Title title) {
   put_line(output, "\"", 1);
 }
 
-// The backup's second reader, a track ahead of the rewrite: at each TRACK line the rewrite
-// writes, it reads on through that track, up to and including the TRACK line after it.
-struct Scout {
-  explicit Scout(long opened) : input(opened) {}
-  Input input;
-  Walk walk;
-  bool on_track = false;  // it has read the next track's TRACK line
-  Line line;
-
-  void read_next_track() {
-    while (!on_track && !input.at_end()) {
-      read_line(input, line);
-      on_track = walk.is_track(line);
-    }
-    on_track = false;
-    while (!on_track && !input.at_end()) {
-      read_line(input, line);
-      on_track = walk.is_track(line);
-    }
-  }
-};
-
 // The tool's copy of the old sheet's permissions: owner (the same here), mode, access list.
 void copy_permissions(long from, long to) {
   alignas(8) char old_status[stat_size], new_status[stat_size];
@@ -284,7 +262,7 @@ extern "C" [[noreturn]] void start(long* stack) {
     if (tracks == 0 || rows != tracks) exit_with(65);
   }
 
-  // The sheet becomes its backup, which is opened twice.
+  // The sheet becomes its backup.
   char backup_name[buffer_size + 8];
   long length = 0;
   for (; sheet[length] != 0; ++length)
@@ -294,14 +272,12 @@ extern "C" [[noreturn]] void start(long* stack) {
   checked(call(sys_lstat, sheet, status));
   checked(call(sys_renameat2, at_fdcwd, sheet, at_fdcwd, backup_name, rename_noreplace));
   Input backup{open_read(backup_name)};
-  Scout scout{open_read(backup_name)};
   Output new_sheet{checked(call(
       sys_open, sheet, o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow, 0600))};
   copy_permissions(backup.handle, new_sheet.handle);
 
-  // The header up to the FILE line, then the tracks: at each TRACK line the scout reads the
-  // track through and the track list gives its row; the track's first TITLE line takes the row's
-  // title.
+  // The header up to the FILE line, then the tracks: at each TRACK line the track list gives
+  // its row; the track's first TITLE line takes the row's title.
   Line line, row;
   Walk walk;
   Title title;
@@ -309,7 +285,6 @@ extern "C" [[noreturn]] void start(long* stack) {
   while (read_line(backup, line)) {
     if (walk.is_track(line)) {
       put_line(new_sheet, line.bytes, line.length);
-      scout.read_next_track();
       title = next_title(track_list, row);
       title_seen = false;
     } else if (!title_seen && starts_with(line, "TI")) {
@@ -320,7 +295,6 @@ extern "C" [[noreturn]] void start(long* stack) {
     }
   }
   checked(call(sys_close, backup.handle));
-  checked(call(sys_close, scout.input.handle));
   new_sheet.write_out();
   checked(call(sys_close, new_sheet.handle));
   checked(call(sys_close, track_list.handle));

@@ -106,6 +106,12 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
   RowReader rows;
   rows.shape = survey.list.shape;
   const bool split = splits_artists(survey);
+  // Where every track's title line comes first, and its PERFORMER line is there in every track
+  // or in none, the survey has said all there is to know ahead.
+  const bool read_ahead = needs_reading_ahead(survey);
+  TrackAhead known;
+  known.has_title = true;
+  known.has_performer = survey.sheet.tracks_with_performer != 0;
   TrackAhead ahead;
   TrackText text;
   while (!at_end_guarded(files.backup)) {
@@ -113,7 +119,7 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
     switch (walk_line(walk, line)) {
       case LineRole::track:
         write_guarded(files.new_sheet, line);
-        ahead = look_at_next_track(scout);
+        ahead = read_ahead ? look_at_next_track(scout) : known;
         text = track_text(next_row_title(rows, files.track_list), split);
         if (!ahead.has_title && text.title.length > 0) {
           write_new(files.new_sheet, ahead.indent, text.title, new_title_line);

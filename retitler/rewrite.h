@@ -11,6 +11,7 @@
 // The files a rewrite reads and writes, all open. The scout is the old sheet opened a second
 // time: it reads each track through before the track is written, so that the rewrite knows
 // whether the track has a title line, and how it is indented, with no more memory than a line.
+// It is opened and read only where the survey says the rewrite needs it (needs_reading_ahead).
 struct RewriteFiles {
   LineFile& backup;
   LineFile& scout;

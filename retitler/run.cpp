@@ -273,9 +273,12 @@ void run_retitler(ArgumentList arguments) {
   // sheet whose name was taken again after the rename: whatever stands there is not touched.
   open_input(backup);
   if (take_io_code() == io_ok) say(messages::backup_created);
-  bind_name(scout, backup_name);
-  open_input(scout);
-  take_io_code();
+  const bool read_ahead = needs_reading_ahead(survey);
+  if (read_ahead) {
+    bind_name(scout, backup_name);
+    open_input(scout);
+    take_io_code();
+  }
 
   bind_name(new_sheet, sheet_name);
   create_output(new_sheet);
@@ -291,8 +294,10 @@ void run_retitler(ArgumentList arguments) {
 
   close_file(backup);
   guard_io();
-  close_file(scout);
-  guard_io();
+  if (read_ahead) {
+    close_file(scout);
+    guard_io();
+  }
   close_file(new_sheet);
   guard_io();
   close_file(track_list);

@@ -19,17 +19,22 @@ SheetSurvey survey_sheet(LineFile& sheet) {
   SheetSurvey survey;
   SheetWalk walk;
   bool first_line = true;
+  LineRole previous = LineRole::header;
   while (!at_end_guarded(sheet)) {
     ShortLine line = read_guarded(sheet);
     if (first_line) survey.text.marked_utf8 = starts_with_byte_order_mark(line);
     first_line = false;
     scan_text_kind(survey.text, text_of(line), line.length == ShortLine::capacity);
-    switch (walk_line(walk, line)) {
+    const LineRole role = walk_line(walk, line);
+    if (role == LineRole::title && previous == LineRole::track) ++survey.tracks_titled_first;
+    previous = role;
+    switch (role) {
       case LineRole::track:
         ++survey.tracks;
         break;
       case LineRole::performer:
         survey.compilation = true;
+        ++survey.tracks_with_performer;
         break;
       case LineRole::header:
       case LineRole::album:
@@ -53,6 +58,13 @@ Fit fit_of(const Survey& survey) {
   bool one_of_each = (list == TextKind::utf8 && sheet == TextKind::eight_bit) ||
                      (list == TextKind::eight_bit && sheet == TextKind::utf8);
   return one_of_each ? Fit::kinds_differ : Fit::fits;
+}
+
+bool needs_reading_ahead(const Survey& survey) {
+  const SheetSurvey& sheet = survey.sheet;
+  if (sheet.tracks_titled_first != sheet.tracks) return true;
+  return splits_artists(survey) && sheet.tracks_with_performer != 0 &&
+         sheet.tracks_with_performer != sheet.tracks;
 }
 
 bool splits_artists(const Survey& survey) {

@@ -11,6 +11,8 @@
 
 struct SheetSurvey {
   uint32_t tracks = 0;
+  uint32_t tracks_titled_first = 0;    // whose line after the TRACK line is their title line
+  uint32_t tracks_with_performer = 0;  // that have a PERFORMER line of their own
   TextKindScan text;
   // Its album PERFORMER is Various, Various Artists or VA, or some track has one of its own.
   bool compilation = false;
@@ -34,3 +36,8 @@ Fit fit_of(const Survey& survey);
 // Whether each title splits into the track's performer and title: every row with a title holds
 // exactly one " / ", and the sheet is a compilation's.
 bool splits_artists(const Survey& survey);
+
+// Whether the rewrite must read each track before it writes it: unless every track's TITLE line
+// comes right after its TRACK line and, where artists are split, every track or none has a
+// PERFORMER line, the sheet's own lines do not say what a track lacks before it is written.
+bool needs_reading_ahead(const Survey& survey);

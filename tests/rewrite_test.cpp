@@ -141,6 +141,19 @@ const RewriteCase rewrite_cases[] = {
      "PERFORMER \"Various Artists\"\r\nFILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n"
      "    PERFORMER \"Alpha\"\r\n  TRACK 02\r\n    TITLE \"Two '2'\"\r\n    PERFORMER \"Beta\"\r\n"
      "  TRACK 03\r\n    TITLE \"Three\"\r\n    PERFORMER \"Gamma\"\r\n    INDEX 01 0\r\n"},
+    // Every track's title first and a PERFORMER line in every track, or in none: the sheet is
+    // not read ahead, and gives the same as where it is.
+    {"a compilation whose every track has its own PERFORMER line",
+     "FILE a\n  TRACK 01\n    TITLE \"a\"\n    PERFORMER \"x\"\n  TRACK 02\n    TITLE \"b\"\n"
+     "    PERFORMER \"y\"\n",
+     "1.\tAlpha / One\t\n2.\tBeta / Two\t\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER \"Alpha\"\r\n  TRACK 02\r\n"
+     "    TITLE \"Two\"\r\n    PERFORMER \"Beta\"\r\n"},
+    {"a compilation with no PERFORMER line in any track",
+     "PERFORMER \"Various\"\nFILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n\tTITLE \"b\"\n",
+     "1.\tAlpha / One\t\n2.\tBeta / Two\t\n",
+     "PERFORMER \"Various\"\r\nFILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n"
+     "    PERFORMER \"Alpha\"\r\n  TRACK 02\r\n\tTITLE \"Two\"\r\n\tPERFORMER \"Beta\"\r\n"},
     {"a sheet with a PERFORMER line in a track is a compilation's",
      "PERFORMER \"Band\"\nFILE a\n  TRACK 01\n    PERFORMER x\n    TITLE \"a\"\n",
      "1.\tAlpha / One\t\n",
@@ -268,6 +281,33 @@ TEST_P(MisfitCases, AreRefusedByThePlainAccountToo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, MisfitCases, testing::ValuesIn(misfit_cases), CaseName());
+
+// The rewrite reads a track ahead only where the sheet's own lines cannot say what it lacks.
+TEST(ReadingAhead, OnlyWhereATrackMayLackALine) {
+  const struct {
+    std::string sheet, list;
+    bool reads_ahead;
+  } cases[] = {
+      {"FILE a\n TRACK 1\n  TITLE \"a\"\n TRACK 2\n  TITLE \"b\"\n", "x\ny\n", false},
+      {"FILE a\n TRACK 1\n  INDEX 01\n  TITLE \"a\"\n", "x\n", true},   // not first
+      {"FILE a\n TRACK 1\n  TITLE \"a\"\n TRACK 2\n", "x\ny\n", true},  // one has none
+      // Artists split: a PERFORMER line in some tracks only.
+      {"FILE a\n TRACK 1\n  TITLE \"a\"\n  PERFORMER x\n TRACK 2\n  TITLE \"b\"\n",
+       "A / x\nB / y\n", true},
+      // Not split: the PERFORMER lines do not matter.
+      {"FILE a\n TRACK 1\n  TITLE \"a\"\n  PERFORMER x\n TRACK 2\n  TITLE \"b\"\n", "x\ny\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    MemoryOs memory;
+    memory.files[in_memory::sheet_name] = c.sheet;
+    memory.files[in_memory::list_name] = c.list;
+    MemoryOsInUse in_use(memory);
+    in_memory::Retitled result = in_memory::retitle();
+    ASSERT_EQ(result.fit, Fit::fits) << c.sheet;
+    EXPECT_EQ(needs_reading_ahead(result.survey), c.reads_ahead) << c.sheet;
+  }
+}
 
 // Text of one kind with ASCII, or ASCII with ASCII, fits: only UTF-8 against 8-bit is refused.
 TEST(Fit, AsciiGoesWithEitherKind) {

@@ -28,13 +28,14 @@ Retitled retitle() {
   bind_name(new_sheet, short_line(new_sheet_name));
   bind_name(list, short_line(list_name));
   open_input(backup);
-  open_input(scout);
+  const bool read_ahead = needs_reading_ahead(result.survey);
+  if (read_ahead) open_input(scout);
   create_output(new_sheet);
   open_input(list);
   guard_io();
   rewrite_sheet({backup, scout, new_sheet, list}, result.survey);
   close_file(backup);
-  close_file(scout);
+  if (read_ahead) close_file(scout);
   close_file(new_sheet);
   close_file(list);
   guard_io();

@@ -135,8 +135,8 @@ void bind_standard_output() {
   bind_standard(standard_output_file, standard_output_handle());
 }
 
-void bind_standard_error() {
-  bind_standard(standard_error_file, standard_error_handle());
+void write_out_standard_error() {
+  if (standard_error_file.state == FileState::output) write_out(standard_error_file);
 }
 
 void open_input(LineFile& file) {
@@ -246,5 +246,8 @@ LineFile& standard_output() {
 }
 
 LineFile& standard_error() {
+  if (standard_error_file.state == FileState::closed) {
+    bind_standard(standard_error_file, standard_error_handle());
+  }
   return standard_error_file;
 }

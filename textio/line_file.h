@@ -28,9 +28,8 @@ struct LineFile {
 };
 
 void bind_name(LineFile& file, const ShortLine& name);
-// Binds standard_output() and standard_error() to the process's own, already open.
+// Binds standard_output() to the process's own, already open.
 void bind_standard_output();
-void bind_standard_error();
 void open_input(LineFile& file);
 void create_output(LineFile& file);
 void rename_closed(LineFile& file, const ShortLine& new_name);
@@ -63,8 +62,11 @@ void close_file(LineFile& file);
 
 LineFile& standard_output();
 // Words for people about a run that did not end as it should; the messages of the run itself
-// all go to standard output.
+// all go to standard output. Bound to the process's own at its first use: a run that ends as it
+// should asks nothing of it.
 LineFile& standard_error();
+// Hands standard error's buffered words to the operating system, if it was ever used.
+void write_out_standard_error();
 
 // The usual cases of reading and writing a line come before and after every line of a sheet, so
 // they are answered inline: a line whose end already lies in the buffer, a line that fits in the

@@ -8,7 +8,6 @@ void start_process(int argc, char** argv, RunProcedure run) {
   note_outermost_level(__builtin_frame_address(0), __builtin_return_address(0));
   prepare_process();
   bind_standard_output();
-  bind_standard_error();
   ArgumentList command_arguments;
   if (const char* line = command_line_string()) {
     // One string, split by the quoting rules; its first piece is the program name as typed.

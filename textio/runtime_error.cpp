@@ -102,7 +102,7 @@ void explain(IoCode code) {
   StopWords words = stop_words;
   stop_words = nullptr;  // once
   words(code);
-  write_out(standard_error());
+  write_out_standard_error();
   take_io_code();
 }
 
@@ -153,7 +153,7 @@ void halt_with(uint32_t code) {
   write_out(standard_output());
   IoCode output_failure = take_io_code();
   if (code == 0) explain(output_failure);
-  write_out(standard_error());
+  write_out_standard_error();
   take_io_code();
   exit_process(code == 0 ? output_failure : code);
 }

@@ -86,16 +86,34 @@ void expect_nothing_lost(const Files& after, const Files& before, const std::str
   }
 }
 
-class EveryCallFails : public EndToEnd, public testing::WithParamInterface<uint32_t> {};
+// A run's calls: reads handed back whole (seed 0) or in random chunks; a sheet whose tracks
+// have their TITLE lines, or one without them, which the rewrite also reads a track ahead.
+struct CallsCase {
+  uint32_t read_chunks;
+  bool titled;
+};
+
+std::string without_title_lines(const std::string& sheet) {
+  std::string kept;
+  std::istringstream in(sheet);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("TITLE \"Old") == std::string::npos) kept += line + "\n";
+  }
+  return kept;
+}
+
+class EveryCallFails : public EndToEnd, public testing::WithParamInterface<CallsCase> {};
 
 TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
   if (faults_tool.empty()) GTEST_SKIP() << "no --faults-tool";
-  const std::string old_sheet = long_sheet(40), list = long_track_list(40);
+  const std::string old_sheet =
+      GetParam().titled ? long_sheet(40) : without_title_lines(long_sheet(40));
+  const std::string list = long_track_list(40);
   const std::string new_sheet = reference::new_sheet(old_sheet, list);
   const Files before = {{"a.cue", old_sheet}, {"freedb.txt", list}};
   const Files done_files = {{"a.cue", new_sheet}, {"a.cue.bak", old_sheet}, {"freedb.txt", list}};
   RunOptions options;
-  options.read_chunks = GetParam();
+  options.read_chunks = GetParam().read_chunks;
   options.log_calls = true;
   // A private sheet: whatever fails, the new sheet is never more open than the old one.
   const mode_t old_mode = 0640;
@@ -220,14 +238,22 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
     }
   }
   std::printf("[ figures  ] %zu calls, %d runs with a failed call (read chunks: seed %u)\n",
-              calls.size(), runs, GetParam());
+              calls.size(), runs, GetParam().read_chunks);
 }
 
-// Reads handed back whole (seed 0) and in random chunks.
-INSTANTIATE_TEST_SUITE_P(, EveryCallFails, testing::Values(0u, 7u), [](const auto& info) {
-  return info.param == 0 ? std::string("WholeReads")
-                         : "ReadChunksSeed" + std::to_string(info.param);
-});
+void PrintTo(const CallsCase& c, std::ostream* out) {
+  *out << (c.titled ? "titled" : "untitled") << " sheet, read chunks seed " << c.read_chunks;
+}
+
+INSTANTIATE_TEST_SUITE_P(, EveryCallFails,
+                         testing::Values(CallsCase{0, true}, CallsCase{7, true},
+                                         CallsCase{0, false}, CallsCase{7, false}),
+                         [](const auto& info) {
+                           return std::string(info.param.titled ? "Titled" : "Untitled") +
+                                  (info.param.read_chunks == 0
+                                       ? "WholeReads"
+                                       : "ReadChunksSeed" + std::to_string(info.param.read_chunks));
+                         });
 
 // Whatever sizes the reads come in, the files and the messages come out the same.
 TEST_F(EndToEnd, EveryReadChunkingGivesTheSameResult) {

@@ -260,7 +260,7 @@ const Case cases[] = {
     {"the new sheet fails to close",
      {{"a.cue", sheet}, {"freedb.txt", track_list}},
      {"a.cue"},
-     "close:5:29",
+     "close:4:29",
      lines({opened, backed_up, created}),
      160,
      {{"a.cue", retitled}, {"a.cue.bak", sheet}, {"freedb.txt", track_list}}},
