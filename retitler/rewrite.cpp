@@ -29,30 +29,31 @@ ShortLine leading_blanks_of(const ShortLine& line) {
   return short_line(text_head(text_of(line), static_cast<size_t>(leading_blanks(line))));
 }
 
+// Reads the scout's next line and walks it; notes a TRACK line's indent.
+LineRole scout_line(Scout& scout, ShortLine& line) {
+  line = read_guarded(scout.file);
+  LineRole role = walk_line(scout.walk, line);
+  scout.on_track = role == LineRole::track;
+  if (scout.on_track) scout.track_indent = leading_blanks_of(line);
+  return role;
+}
+
 // Reads the next track through, up to the TRACK line after it (or the end).
 TrackAhead look_at_next_track(Scout& scout) {
-  while (!scout.on_track && !at_end_guarded(scout.file)) {
-    ShortLine line = read_guarded(scout.file);
-    if (walk_line(scout.walk, line) == LineRole::track) {
-      scout.on_track = true;
-      scout.track_indent = leading_blanks_of(line);
-    }
-  }
+  ShortLine line;
+  while (!scout.on_track && !at_end_guarded(scout.file))
+    scout_line(scout, line);  // to the first track's TRACK line
   TrackAhead ahead;
   // A line put in is indented like the track's next line when that one is indented deeper than
   // the TRACK line; else two spaces deeper than the TRACK line.
   ahead.indent = scout.track_indent;
   append(ahead.indent, indent_step);
+  const int track_indent = scout.track_indent.length;
   scout.on_track = false;
   for (bool next_line = true; !at_end_guarded(scout.file); next_line = false) {
-    ShortLine line = read_guarded(scout.file);
-    LineRole role = walk_line(scout.walk, line);
-    if (role == LineRole::track) {
-      scout.on_track = true;
-      scout.track_indent = leading_blanks_of(line);
-      break;
-    }
-    if (next_line && !is_file_line(line) && leading_blanks(line) > scout.track_indent.length) {
+    LineRole role = scout_line(scout, line);
+    if (role == LineRole::track) break;
+    if (next_line && !is_file_line(line) && leading_blanks(line) > track_indent) {
       ahead.indent = leading_blanks_of(line);
     }
     ahead.has_title = ahead.has_title || role == LineRole::title;
@@ -148,11 +149,4 @@ void rewrite_sheet(const RewriteFiles& files, const Survey& survey) {
   SheetWalk walk;
   copy_header(files.backup, files.new_sheet, walk);
   rewrite_tracks(files, survey, walk);
-}
-
-Survey survey_inputs(LineFile& sheet, LineFile& track_list) {
-  Survey survey;
-  survey.list = survey_list(track_list);
-  survey.sheet = survey_sheet(sheet);
-  return survey;
 }

@@ -29,7 +29,3 @@ void rewrite_sheet(const RewriteFiles& files, const Survey& survey);
 // track stage copies the rest, giving each track its title.
 void copy_header(LineFile& backup, LineFile& new_sheet, SheetWalk& walk);
 void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& walk);
-
-// Both inputs read through, each from its start, for the survey; they are read again from their
-// start for the rewrite.
-Survey survey_inputs(LineFile& sheet, LineFile& track_list);

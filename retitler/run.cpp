@@ -30,41 +30,34 @@ void say(std::string_view message) {
   guard_io();
 }
 
-// Says a line made of parts (a file's name may be as long as a line).
-void say_parts(std::initializer_list<std::string_view> parts) {
-  for (std::string_view part : parts)
-    write_text(standard_output(), part);
-  end_line(standard_output());
+using Parts = std::initializer_list<std::string_view>;
+
+// Writes a line made of parts (a file's name may be as long as a line).
+void write_parts(LineFile& file, Parts parts, Parts more = {}) {
+  for (Parts list : {parts, more}) {
+    for (std::string_view part : list)
+      write_text(file, part);
+  }
+  end_line(file);
+}
+
+void say_parts(Parts parts) {
+  write_parts(standard_output(), parts);
   guard_io();
 }
 
 // A number in decimal.
-struct Decimal {
-  char digits[10];
-  int length = 0;
-  std::string_view text() const { return {digits, static_cast<size_t>(length)}; }
-};
-
-Decimal decimal(uint32_t number) {
-  Decimal result;
-  char reversed[10];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  while (count > 0)
-    result.digits[result.length++] = reversed[--count];
-  return result;
+ShortLine decimal(uint32_t number) {
+  ShortLine text;
+  append_decimal(text, number);
+  return text;
 }
 
-// Says a line of words for people on standard error. It is no part of the run's own output: a
-// failure to write it changes nothing of how the run ends.
-void tell(std::initializer_list<std::string_view> parts) {
+// Says a line of words for people on standard error, "brenvik: " and the parts. It is no part of
+// the run's own output: a failure to write it changes nothing of how the run ends.
+void tell(Parts parts, Parts more = {}) {
   write_text(standard_error(), messages::words::start);
-  for (std::string_view part : parts)
-    write_text(standard_error(), part);
-  end_line(standard_error());
+  write_parts(standard_error(), parts, more);
   take_io_code();
 }
 
@@ -97,15 +90,15 @@ std::string_view kind_name(TextKind kind) {
 [[noreturn]] void refuse_misfit(Fit fit, const Survey& survey) {
   using namespace messages;
   const std::string_view list_name = track_list_name, sheet = text_of(sheet_name);
-  const Decimal rows = decimal(survey.list.rows), tracks = decimal(survey.sheet.tracks);
+  const ShortLine rows = decimal(survey.list.rows), tracks = decimal(survey.sheet.tracks);
   switch (fit) {
     case Fit::counts_differ:
-      say_parts({misfit_start, "\"", list_name, misfit_has, rows.text(), misfit_titles, "\"", sheet,
-                 misfit_has, tracks.text(), misfit_tracks, nothing_changed});
+      say_parts({misfit_start, "\"", list_name, misfit_has, text_of(rows), misfit_titles, "\"",
+                 sheet, misfit_has, text_of(tracks), misfit_tracks, nothing_changed});
       if (survey.sheet.tracks == 0) {
         tell({sheet, words::no_tracks});
       } else {
-        tell({words::counts_gives, rows.text(), words::counts_for, tracks.text(),
+        tell({words::counts_gives, text_of(rows), words::counts_for, text_of(tracks),
               words::counts_tracks_of, sheet, words::counts_fix});
       }
       break;
@@ -139,15 +132,16 @@ std::string_view kind_name(TextKind kind) {
 void explain_stop(IoCode code) {
   using namespace messages::words;
   const std::string_view sheet = text_of(sheet_name), backup = text_of(backup_name);
-  const Decimal number = decimal(code);
+  const ShortLine number_line = decimal(code);
+  const std::string_view number = text_of(number_line);
   // Before the new sheet is written, the only writes are the messages themselves.
   if (code == io_disk_write_error && step != Step::retitling) {
-    tell({output_lost, number.text(), output_lost_end});
+    tell({output_lost, number, output_lost_end});
     return;
   }
   switch (step) {
     case Step::looking:
-      tell({sheet, look_failed, number.text(), nothing_changed_after_error});
+      tell({sheet, look_failed, number, nothing_changed_after_error});
       break;
     case Step::renaming:
       if (code == io_file_not_found) {
@@ -158,32 +152,24 @@ void explain_stop(IoCode code) {
         tell({sheet, rename_refused_to, backup, rename_refused_why, restore, backup, " ", sheet,
               rename_refused_rest});
       } else {
-        tell({sheet, rename_failed, number.text(), nothing_changed_after_error});
+        tell({sheet, rename_failed, number, nothing_changed_after_error});
       }
       break;
     case Step::retitling: {
-      const std::string_view keep[] = {safe_as, backup, put_back, restore,
-                                       backup,  " ",    sheet,    put_back_end};
-      auto then_keep = [&](std::initializer_list<std::string_view> what) {
-        write_text(standard_error(), start);
-        for (std::string_view part : what)
-          write_text(standard_error(), part);
-        for (std::string_view part : keep)
-          write_text(standard_error(), part);
-        end_line(standard_error());
-        take_io_code();
-      };
+      // The old sheet is the backup now: each of these says how to put it back.
+      const Parts put_it_back = {safe_as, backup, put_back, restore,
+                                 backup,  " ",    sheet,    put_back_end};
       if (code == io_disk_write_error) {
-        then_keep({disk_full, sheet});
+        tell({disk_full, sheet}, put_it_back);
       } else if (code == io_file_not_open) {
-        then_keep({not_opened_after_rename, sheet});
+        tell({not_opened_after_rename, sheet}, put_it_back);
       } else {
-        then_keep({failed_after_rename, number.text(), failed_after_rename_end, sheet});
+        tell({failed_after_rename, number, failed_after_rename_end, sheet}, put_it_back);
       }
       break;
     }
     case Step::finished:
-      tell({output_lost, number.text(), output_lost_end});
+      tell({output_lost, number, output_lost_end});
       break;
   }
 }

@@ -49,6 +49,13 @@ SheetSurvey survey_sheet(LineFile& sheet) {
   return survey;
 }
 
+Survey survey_inputs(LineFile& sheet, LineFile& track_list) {
+  Survey survey;
+  survey.list = survey_list(track_list);
+  survey.sheet = survey_sheet(sheet);
+  return survey;
+}
+
 Fit fit_of(const Survey& survey) {
   if (survey.sheet.tracks == 0 || survey.list.rows != survey.sheet.tracks) {
     return Fit::counts_differ;

@@ -24,6 +24,8 @@ struct Survey {
   ListSurvey list;
   SheetSurvey sheet;
 };
+// Both inputs read through, each from its start; the rewrite reads them again from their start.
+Survey survey_inputs(LineFile& sheet, LineFile& track_list);
 
 enum class Fit : uint8_t {
   fits,

@@ -242,7 +242,7 @@ Positions positions_at(std::string_view text) {
 }
 
 ShortLine track_title(const ShortLine& list_line) {
-  return short_line(text_in(list_line, title_span(list_line)));
+  return tab_row(list_line).title;
 }
 
 bool is_numbered_row(const ShortLine& list_line) {

@@ -74,16 +74,6 @@ void append_hex8(ShortLine& line, uint32_t value) {
   append(line, std::string_view(digits, 8));
 }
 
-void append_decimal(ShortLine& line, uint32_t value) {
-  char digits[10];
-  int first = 10;
-  do {
-    digits[--first] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  append(line, std::string_view(digits + first, 10 - first));
-}
-
 void report_line(const ShortLine& line) {
   write_line(standard_output(), line);
 }

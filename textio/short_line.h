@@ -78,6 +78,17 @@ inline void append(ShortLine& line, const ShortLine& tail) {
   append(line, text_of(tail));
 }
 
+// Appends `value` in decimal.
+inline void append_decimal(ShortLine& line, uint32_t value) {
+  char digits[10];
+  int first = 10;
+  do {
+    digits[--first] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  append(line, std::string_view(digits + first, 10 - first));
+}
+
 inline ShortLine short_line(std::string_view text) {
   ShortLine line;
   append(line, text);

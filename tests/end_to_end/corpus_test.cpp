@@ -22,18 +22,28 @@
 namespace end_to_end {
 namespace {
 
+// Runs `tool` on the sheet `name` with `list` beside it, and expects a complete run: the four OK
+// lines, 0, `expected` under the sheet's name, the old sheet as its backup, the list as it was.
+// Returns what the folder holds afterwards.
+Files expect_complete_run(const std::string& tool, const std::string& name,
+                          const std::string& old_sheet, const std::string& list,
+                          const std::string& expected) {
+  Scratch scratch({{name, old_sheet}, {"freedb.txt", list}});
+  ToolRun run = scratch.run(tool, {name});
+  EXPECT_EQ(run.output, all_ok);
+  EXPECT_EQ(run.exit_code, 0);
+  Files after = scratch.files();
+  EXPECT_EQ(after, (Files{{name, expected}, {name + ".bak", old_sheet}, {"freedb.txt", list}}));
+  return after;
+}
+
 TEST_F(EndToEnd, TheBundledExampleGivesItsRetitledSheet) {
   ASSERT_FALSE(examples.empty());
   std::string album = read_file(examples + "/album.cue");
   std::string list = read_file(examples + "/freedb.txt");
   std::string expected = read_file(examples + "/album.retitled.cue");
   ASSERT_FALSE(album.empty());
-  Scratch scratch({{"album.cue", album}, {"freedb.txt", list}});
-  ToolRun run = scratch.run(tool, {"album.cue"});
-  EXPECT_EQ(run.output, all_ok);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(scratch.files(),
-            (Files{{"album.cue", expected}, {"album.cue.bak", album}, {"freedb.txt", list}}));
+  expect_complete_run(tool, "album.cue", album, list, expected);
 }
 
 // Splits on LF, CR LF and lone CR, as a cue sheet's reader does.
@@ -247,13 +257,8 @@ TEST_F(EndToEnd, CorpusSheetsAreRetitledAndNothingElseChanges) {
     const TrackLists lists = track_lists_for(titles, lengths);
     for (const std::string& list : {lists.old_order, lists.page_order}) {
       SCOPED_TRACE(list == lists.old_order ? "old order" : "page order");
-      const std::string expected = reference::new_sheet(old_sheet, list);
-      Scratch scratch({{name, old_sheet}, {"freedb.txt", list}});
-      ToolRun run = scratch.run(tool, {name});
-      EXPECT_EQ(run.output, all_ok);
-      EXPECT_EQ(run.exit_code, 0);
-      const Files after = scratch.files();
-      EXPECT_EQ(after, (Files{{name, expected}, {name + ".bak", old_sheet}, {"freedb.txt", list}}));
+      const Files after =
+          expect_complete_run(tool, name, old_sheet, list, reference::new_sheet(old_sheet, list));
       if (after.count(name) != 0) expect_retitled(old_sheet, after.at(name), titles);
     }
 
@@ -298,12 +303,7 @@ TEST_F(EndToEnd, ASheetWithoutTitleLinesGetsThemPutIn) {
   ASSERT_EQ(next_title, titles.size());
   EXPECT_EQ(reference::new_sheet(old_sheet, list), expected);
 
-  Scratch scratch({{name, old_sheet}, {"freedb.txt", list}});
-  ToolRun run = scratch.run(tool, {name});
-  EXPECT_EQ(run.output, all_ok);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(scratch.files(),
-            (Files{{name, expected}, {name + ".bak", old_sheet}, {"freedb.txt", list}}));
+  expect_complete_run(tool, name, old_sheet, list, expected);
   expect_retitled(old_sheet, expected, titles);
 }
 
@@ -365,14 +365,8 @@ TEST_F(EndToEnd, FreedbRecordsGiveTheirTitles) {
     for (bool with_titles : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (with_titles ? ", TITLE lines" : ", no TITLE lines"));
       const std::string old_sheet = made_up_sheet(c.titles.size(), with_titles);
-      Scratch scratch({{"album.cue", old_sheet}, {"freedb.txt", c.record}});
-      ToolRun run = scratch.run(tool, {"album.cue"});
-      EXPECT_EQ(run.output, all_ok);
-      EXPECT_EQ(run.exit_code, 0);
-      const Files after = scratch.files();
-      EXPECT_EQ(after, (Files{{"album.cue", reference::new_sheet(old_sheet, c.record)},
-                              {"album.cue.bak", old_sheet},
-                              {"freedb.txt", c.record}}));
+      const Files after = expect_complete_run(tool, "album.cue", old_sheet, c.record,
+                                              reference::new_sheet(old_sheet, c.record));
       if (after.count("album.cue") != 0)
         expect_retitled(old_sheet, after.at("album.cue"), c.titles);
     }
@@ -406,12 +400,7 @@ TEST_F(EndToEnd, ACompilationsTitlesGiveEachTrackItsPerformer) {
   ASSERT_EQ(tracks, 11u);
   EXPECT_EQ(reference::new_sheet(old_sheet, list), expected);
 
-  Scratch scratch({{name, old_sheet}, {"freedb.txt", list}});
-  ToolRun run = scratch.run(tool, {name});
-  EXPECT_EQ(run.output, all_ok);
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(scratch.files(),
-            (Files{{name, expected}, {name + ".bak", old_sheet}, {"freedb.txt", list}}));
+  expect_complete_run(tool, name, old_sheet, list, expected);
 }
 
 // A sheet in one kind of text and titles in another would give a file valid in neither: the
