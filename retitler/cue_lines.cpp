@@ -1,25 +1,12 @@
 #include "retitler/cue_lines.h"
 
-#include <bit>
-
 namespace {
 
 constexpr char space = ' ';
-constexpr char tab = 9;
 constexpr char double_quote = '"';
 constexpr char single_quote = '\'';
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";  // UTF-8's
 constexpr std::string_view title_keyword = "TITLE";
 constexpr std::string_view performer_keyword = "PERFORMER";
-
-char lower_case(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
-}
-
-// Whether `byte` is the ASCII letter `letter` in either case.
-bool is_letter(char byte, char letter) {
-  return lower_case(byte) == lower_case(letter);
-}
 
 // Whether the first non-blank bytes are `first`, then `second` unless 0, in either case.
 bool starts_with(const ShortLine& line, char first, char second = 0) {
@@ -47,43 +34,6 @@ void append_quoted_value(ShortLine& line, std::string_view value) {
 
 }  // namespace
 
-bool is_blank(char byte) {
-  return byte == space || byte == tab;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
-bool equals_in_either_case(std::string_view text, std::string_view other) {
-  if (text.size() != other.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (!is_letter(text[i], other[i])) return false;
-  }
-  return true;
-}
-
-// Every line is tested, and lines start with a few blanks at most: a line of sixteen bytes or
-// more has its first sixteen looked at together, and only a shorter line, or one that starts
-// with more blanks, goes on byte by byte.
-int leading_blanks(const ShortLine& line) {
-  int at = 0;
-#if defined(__SSE2__)
-  if (line.length >= 16) {
-    using short_line_search::marked;
-    at = std::countr_one(marked<space>(line.bytes) | marked<tab>(line.bytes));
-    if (at < 16) return at;
-  }
-#endif
-  while (at < line.length && is_blank(line.bytes[at]))
-    ++at;
-  return at;
-}
-
 int first_non_blank(const ShortLine& line) {
   int at = leading_blanks(line);
   return at < line.length ? at + 1 : 0;
@@ -107,15 +57,6 @@ bool is_title_line(const ShortLine& line) {
 
 bool is_performer_line(const ShortLine& line) {
   return starts_with(line, 'P', 'E');
-}
-
-bool starts_with_byte_order_mark(const ShortLine& line) {
-  return text_head(text_of(line), byte_order_mark.size()) == byte_order_mark;
-}
-
-ShortLine past_byte_order_mark(const ShortLine& line) {
-  if (!starts_with_byte_order_mark(line)) return line;
-  return short_line(text_tail(text_of(line), byte_order_mark.size()));
 }
 
 LineRole walk_line(SheetWalk& walk, const ShortLine& line) {

@@ -6,19 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "retitler/text.h"
 #include "textio/short_line.h"
-
-// Blank is the space and the tab.
-bool is_blank(char byte);
-// The text without the blanks it starts and ends with.
-std::string_view trimmed(std::string_view text);
-// Whether two texts are the same but for the case of ASCII letters.
-bool equals_in_either_case(std::string_view text, std::string_view other);
 
 // The 1-based position of the first byte that is not a space or a tab; 0 when there is none.
 int first_non_blank(const ShortLine& line);
-// How many spaces and tabs the line starts with.
-int leading_blanks(const ShortLine& line);
 
 // First non-blank byte "F": the line that ends the sheet's header.
 bool is_header_end(const ShortLine& line);
@@ -30,10 +22,6 @@ bool is_track_line(const ShortLine& line);
 bool is_title_line(const ShortLine& line);
 // First non-blank bytes "P", "E".
 bool is_performer_line(const ShortLine& line);
-
-// The line without a UTF-8 byte order mark it may start with.
-ShortLine past_byte_order_mark(const ShortLine& line);
-bool starts_with_byte_order_mark(const ShortLine& line);
 
 // Which part of the sheet a line is.
 enum class LineRole : uint8_t {

@@ -104,8 +104,7 @@ void copy_header(LineFile& backup, LineFile& new_sheet, SheetWalk& walk) {
 
 void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& walk) {
   Scout scout{files.scout, {}, false, {}};
-  RowReader rows;
-  rows.shape = survey.list.shape;
+  ListRows rows = start_list_rows(survey.list.shape);
   const bool split = splits_artists(survey);
   // Where every track's title line comes first, and its PERFORMER line is there in every track
   // or in none, the survey has said all there is to know ahead.
@@ -121,7 +120,7 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
       case LineRole::track:
         write_guarded(files.new_sheet, line);
         ahead = read_ahead ? look_at_next_track(scout) : known;
-        text = track_text(next_row_title(rows, files.track_list), split);
+        text = track_text(next_row(rows, files.track_list).title, split);
         if (!ahead.has_title && text.title.length > 0) {
           write_new(files.new_sheet, ahead.indent, text.title, new_title_line);
           if (!ahead.has_performer) {

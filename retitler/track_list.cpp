@@ -1,7 +1,7 @@
 #include "retitler/track_list.h"
 
-#include "retitler/cue_lines.h"
 #include "retitler/guarded_io.h"
+#include "retitler/text.h"
 
 namespace {
 
@@ -11,26 +11,6 @@ constexpr char backslash = '\\';
 constexpr std::string_view record_mark = "# xmcd";
 constexpr std::string_view record_title_key = "TTITLE";
 constexpr uint32_t highest_record_index = 0xFFFFFFFE;  // its row count still fits
-
-bool is_digit(char byte) {
-  return byte >= '0' && byte <= '9';
-}
-
-bool is_letter(char byte) {
-  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
-}
-
-bool is_blank_line(std::string_view text) {
-  return trimmed(text).empty();
-}
-
-// How many digits stand at `at`, counting `most` at most.
-size_t digits_at(std::string_view text, size_t at, size_t most) {
-  size_t count = 0;
-  while (count < most && at + count < text.size() && is_digit(text[at + count]))
-    ++count;
-  return count;
-}
 
 size_t spaces_from(std::string_view text, size_t at) {
   while (at < text.size() && text[at] == space)
@@ -132,45 +112,78 @@ ShortLine decoded_value(const ShortLine& raw) {
   return text;
 }
 
-// The next line of the list, a byte order mark before its first line passed over.
-ShortLine next_list_line(RowReader& reader, LineFile& list) {
-  ShortLine line = read_guarded(list);
-  if (reader.first_line) line = past_byte_order_mark(line);
-  reader.first_line = false;
-  return line;
-}
-
-// A row and whether its title may end inside a character: it was cut at a line's 255 bytes.
-struct Row {
-  ShortLine title;
-  bool ends_at_a_cut = false;
-};
-
-Row next_record_row(RowReader& reader, LineFile& list) {
-  ShortLine raw;
-  size_t offered = 0;
-  bool last_piece_cut = false;
-  uint32_t index = 0;
-  std::string_view value;
-  while (record_has_rows_left(reader, list)) {
-    record_title(text_of(reader.held), &index, &value);
-    if (index != reader.next_row) break;  // a later row's: this one is complete
-    append(raw, value);                   // a long title goes on over several lines
-    offered += value.size();
-    last_piece_cut = reader.held.length == ShortLine::capacity;
-    reader.holding = false;
-  }
-  ++reader.next_row;
-  return {decoded_value(raw), offered > ShortLine::capacity || last_piece_cut};
-}
-
 // A line's title by the tab rule, and whether it reaches the end of a line that may have been
 // cut.
-Row tab_row(const ShortLine& list_line) {
+ListRow tab_row(const ShortLine& list_line) {
   Span span = title_span(list_line);
   return {short_line(text_in(list_line, span)), list_line.length == ShortLine::capacity &&
                                                     span.to == list_line.length &&
                                                     span.length() > 0};
+}
+
+CompletedRows one_row(const ListRow& row) {
+  CompletedRows completed;
+  completed.has_row = true;
+  completed.row = row;
+  return completed;
+}
+
+// A record's row once its TTITLE lines are all read.
+ListRow joined_row(const ListWalk& walk) {
+  return {decoded_value(walk.joined), walk.offered > ShortLine::capacity || walk.last_piece_cut};
+}
+
+CompletedRows walk_record_line(ListWalk& walk, const ShortLine& line) {
+  CompletedRows completed;
+  uint32_t index = 0;
+  std::string_view value;
+  if (!record_title(text_of(line), &index, &value)) return completed;  // any other line
+  if (walk.joining && index == walk.index) {
+    append(walk.joined, value);  // a long title goes on over several lines
+  } else if (index < walk.index) {
+    walk.out_of_order = true;  // a row already given: its value comes too late
+    return completed;
+  } else {
+    if (walk.joining) {
+      completed = one_row(joined_row(walk));
+      completed.untitled_after = index - walk.index - 1;  // the indexes missing between
+    } else {
+      completed.untitled_before = index - walk.index;  // the indexes missing before the first
+    }
+    walk.joining = true;
+    walk.index = index;
+    walk.joined = short_line(value);
+    walk.offered = 0;
+  }
+  walk.offered += value.size();
+  walk.last_piece_cut = line.length == ShortLine::capacity;
+  return completed;
+}
+
+CompletedRows walk_plain_line(ListWalk& walk, const ShortLine& line) {
+  CompletedRows completed;
+  if (is_blank_text(text_of(line))) {
+    if (walk.rows_started) ++walk.blank_rows_waiting;
+    return completed;
+  }
+  walk.rows_started = true;
+  completed = one_row(tab_row(line));
+  completed.untitled_before = walk.blank_rows_waiting;
+  walk.blank_rows_waiting = 0;
+  return completed;
+}
+
+CompletedRows walk_position_line(ListWalk& walk, const ShortLine& line) {
+  if (find_byte<tab>(line, 0) < line.length) walk.shape_holds = false;
+  if (is_blank_text(text_of(line))) return {};
+  ListRow row;
+  bool reaches_the_end = false;
+  if (!is_position_row(line, &row.title, &reaches_the_end)) {
+    walk.shape_holds = false;
+    return {};
+  }
+  row.ends_at_a_cut = reaches_the_end && line.length == ShortLine::capacity;
+  return one_row(row);
 }
 
 // The rows of one possible shape of the list, counted as its lines go by.
@@ -180,7 +193,12 @@ struct Tally {
   uint32_t artist_titles = 0;
   TextKindScan text;
 
-  void add_row(const Row& row) {
+  void add(const CompletedRows& completed) {
+    rows += completed.untitled_before + completed.untitled_after;
+    if (completed.has_row) add_row(completed.row);
+  }
+
+  void add_row(const ListRow& row) {
     ++rows;
     const ShortLine& title = row.title;
     if (title.length == 0) return;
@@ -188,9 +206,6 @@ struct Tally {
     if (artist_separator(text_of(title)) < title.length) ++artist_titles;
     scan_text_kind(text, text_of(title), row.ends_at_a_cut);
   }
-
-  // Rows with no title, as many as a record's missing indexes.
-  void add_untitled_rows(uint32_t count) { rows += count; }
 };
 
 ListSurvey survey_of(ListShape shape, const Tally& tally, bool marked_utf8) {
@@ -226,7 +241,7 @@ bool is_track_length(std::string_view text) {
 Positions positions_at(std::string_view text) {
   Positions found;
   size_t letters = 0;
-  while (letters < text.size() && is_letter(text[letters]))
+  while (letters < text.size() && is_ascii_letter(text[letters]))
     ++letters;
   if (letters > 2) return found;
   size_t digits = digits_at(text, letters, 3);
@@ -285,107 +300,97 @@ size_t artist_separator(std::string_view title) {
   return found;
 }
 
-bool record_has_rows_left(RowReader& reader, LineFile& list) {
-  while (!reader.holding) {
-    if (at_end_guarded(list)) return false;
-    ShortLine line = next_list_line(reader, list);
-    uint32_t index = 0;
-    std::string_view value;
-    if (!record_title(text_of(line), &index, &value)) continue;  // every other line is ignored
-    if (index < reader.next_row) {
-      reader.out_of_order = true;  // a row already given: its value comes too late
-      continue;
-    }
-    reader.held = line;
-    reader.holding = true;
-  }
-  return true;
+ListWalk start_list_walk(ListShape shape) {
+  ListWalk walk;
+  walk.shape = shape;
+  return walk;
 }
 
-ShortLine next_row_title(RowReader& reader, LineFile& list) {
-  if (reader.shape == ListShape::record) return next_record_row(reader, list).title;
-  while (!at_end_guarded(list)) {
-    ShortLine line = next_list_line(reader, list);
-    ShortLine title;
-    switch (reader.shape) {
-      case ListShape::numbered:
-        if (is_numbered_row(line)) return track_title(line);
-        break;
-      case ListShape::numbered_without_tabs:
-        if (is_position_row(line, &title)) return title;
-        break;
-      case ListShape::plain:
-        if (is_blank_line(text_of(line))) {
-          if (reader.rows_started) return ShortLine{};
-          break;
-        }
-        reader.rows_started = true;
-        return track_title(line);
-      case ListShape::record:
-        break;
+CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line) {
+  const ShortLine& line = walk.first_line ? past_byte_order_mark(list_line) : list_line;
+  walk.first_line = false;
+  switch (walk.shape) {
+    case ListShape::numbered:
+      return is_numbered_row(line) ? one_row(tab_row(line)) : CompletedRows{};
+    case ListShape::numbered_without_tabs:
+      return walk_position_line(walk, line);
+    case ListShape::plain:
+      return walk_plain_line(walk, line);
+    case ListShape::record:
+      return walk_record_line(walk, line);
+  }
+  return {};
+}
+
+CompletedRows finish_list_walk(ListWalk& walk) {
+  if (walk.shape != ListShape::record || !walk.joining) return {};
+  walk.joining = false;
+  ++walk.index;
+  return one_row(joined_row(walk));
+}
+
+ListRows start_list_rows(ListShape shape) {
+  ListRows rows;
+  rows.walk = start_list_walk(shape);
+  return rows;
+}
+
+ListRow next_row(ListRows& rows, LineFile& list) {
+  CompletedRows& waiting = rows.waiting;
+  for (;;) {
+    if (waiting.untitled_before > 0) {
+      --waiting.untitled_before;
+      return {};
+    }
+    if (waiting.has_row) {
+      waiting.has_row = false;
+      return waiting.row;
+    }
+    if (waiting.untitled_after > 0) {
+      --waiting.untitled_after;
+      return {};
+    }
+    if (rows.finished) return {};
+    if (at_end_guarded(list)) {
+      rows.finished = true;
+      waiting = finish_list_walk(rows.walk);
+    } else {
+      waiting = walk_list_line(rows.walk, read_guarded(list));
     }
   }
-  return ShortLine{};
 }
 
 ListSurvey survey_list(LineFile& list) {
-  RowReader reader;
   if (at_end_guarded(list)) return ListSurvey{};
-  ShortLine first = read_guarded(list);
+  const ShortLine first = read_guarded(list);
   const bool marked_utf8 = starts_with_byte_order_mark(first);
-  first = past_byte_order_mark(first);
-  reader.first_line = false;
+  const bool record =
+      text_head(text_of(past_byte_order_mark(first)), record_mark.size()) == record_mark;
 
-  if (text_head(text_of(first), record_mark.size()) == record_mark) {
-    reader.shape = ListShape::record;
-    Tally tally;
-    uint32_t index = 0;
-    std::string_view value;
-    while (record_has_rows_left(reader, list)) {
-      // Missing indexes are counted at once: an index may be as high as it likes.
-      record_title(text_of(reader.held), &index, &value);
-      if (index > reader.next_row) {
-        tally.add_untitled_rows(index - reader.next_row);
-        reader.next_row = index;
-      }
-      tally.add_row(next_record_row(reader, list));
-    }
-    ListSurvey survey = survey_of(ListShape::record, tally, marked_utf8);
-    survey.out_of_order = reader.out_of_order;
-    return survey;
-  }
-
-  // Every other shape is told from all the lines: each possible one is counted as they go by.
-  Tally numbered, positions, plain;
-  bool positions_possible = true;
-  uint32_t blank_rows_waiting = 0;  // blank lines in a plain list: rows if a title follows
-  // Once a line is numbered, only the numbered lines matter: the other shapes are no longer
-  // counted.
+  // Every shape the list may have is walked side by side; a record is known by its first line.
+  // Once a line is numbered, only the numbered lines matter: the others are no longer walked.
+  ListWalk numbered = start_list_walk(record ? ListShape::record : ListShape::numbered);
+  ListWalk positions = start_list_walk(ListShape::numbered_without_tabs);
+  ListWalk plain = start_list_walk(ListShape::plain);
+  Tally numbered_rows, position_rows, plain_rows;
   for (ShortLine line = first;; line = read_guarded(list)) {
-    if (is_numbered_row(line)) numbered.add_row(tab_row(line));
-    if (numbered.rows == 0) {
-      if (find_byte<tab>(line, 0) < line.length) positions_possible = false;  // not that shape
-      if (!is_blank_line(text_of(line))) {
-        Row row;
-        bool reaches_the_end = false;
-        if (positions_possible && is_position_row(line, &row.title, &reaches_the_end)) {
-          row.ends_at_a_cut = reaches_the_end && line.length == ShortLine::capacity;
-          positions.add_row(row);
-        } else {
-          positions_possible = false;
-        }
-        for (; blank_rows_waiting > 0; --blank_rows_waiting)
-          plain.add_row(Row{});
-        plain.add_row(tab_row(line));
-      } else if (plain.rows > 0) {
-        ++blank_rows_waiting;
-      }
+    numbered_rows.add(walk_list_line(numbered, line));
+    if (numbered_rows.rows == 0 && !record) {
+      if (positions.shape_holds) position_rows.add(walk_list_line(positions, line));
+      plain_rows.add(walk_list_line(plain, line));
     }
     if (at_end_guarded(list)) break;
   }
-  if (numbered.rows > 0) return survey_of(ListShape::numbered, numbered, marked_utf8);
-  if (positions_possible && positions.rows > 0) {
-    return survey_of(ListShape::numbered_without_tabs, positions, marked_utf8);
+  numbered_rows.add(finish_list_walk(numbered));
+
+  ListSurvey survey;
+  if (record || numbered_rows.rows > 0) {
+    survey = survey_of(numbered.shape, numbered_rows, marked_utf8);
+  } else if (positions.shape_holds && position_rows.rows > 0) {
+    survey = survey_of(ListShape::numbered_without_tabs, position_rows, marked_utf8);
+  } else {
+    survey = survey_of(ListShape::plain, plain_rows, marked_utf8);
   }
-  return survey_of(ListShape::plain, plain, marked_utf8);
+  survey.out_of_order = numbered.out_of_order;
+  return survey;
 }

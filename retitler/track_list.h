@@ -42,21 +42,56 @@ struct Positions {
 };
 Positions positions_at(std::string_view text);
 
-// Reading the rows of a list of a known shape, one at a time, in order.
-struct RowReader {
-  ListShape shape = ListShape::plain;
-  bool first_line = true;     // a UTF-8 byte order mark before it is passed over
-  bool rows_started = false;  // plain: the first non-blank line has been met
-  uint32_t next_row = 0;      // record: the index of the row to give next
-  bool out_of_order = false;  // record: a TTITLE line came after a later index's
-  bool holding = false;       // record: `held` is read and not used yet
-  ShortLine held;
+// A row of the list, as the walk hands it back.
+struct ListRow {
+  ShortLine title;             // empty: the row has no title
+  bool ends_at_a_cut = false;  // its title may end inside a character: a line was cut there
 };
-// The next row's title, read with guarded reads; empty when the row has none, and when the list
-// has no more rows.
-ShortLine next_row_title(RowReader& reader, LineFile& list);
-// Whether a record has rows left (for the other shapes the rows are counted by `survey_list`).
-bool record_has_rows_left(RowReader& reader, LineFile& list);
+
+// What one list line, or the list's end, completes, in order: `untitled_before` rows without a
+// title, then `row` when `has_row`, then `untitled_after` rows without a title. Counts, not
+// rows: a record may skip any number of indexes, and a plain list hold any number of blank lines.
+struct CompletedRows {
+  uint32_t untitled_before = 0;
+  bool has_row = false;
+  ListRow row;
+  uint32_t untitled_after = 0;
+};
+
+// The one walk over a list of a known shape: which lines are rows, and each row's title. The
+// look before the run and the rewrite both take the rows from it, so the rows counted are the
+// rows given. Fed the file's lines in order from its first, then finished once.
+struct ListWalk {
+  ListShape shape = ListShape::plain;
+  bool first_line = true;  // a UTF-8 byte order mark before it is passed over
+  // Whether the lines so far can be a list of this shape at all (numbered lines without tabs:
+  // no line with a tab, every non-blank line a row).
+  bool shape_holds = true;
+  // plain
+  bool rows_started = false;        // the first non-blank line has been met
+  uint32_t blank_rows_waiting = 0;  // blank lines after it: rows if a title follows
+  // record
+  bool joining = false;         // the TTITLE lines of row `index` are being joined
+  uint32_t index = 0;           // the row being joined, or the next one expected
+  ShortLine joined;             // its raw value so far, escapes and all
+  size_t offered = 0;           // the bytes of its value, also those past 255
+  bool last_piece_cut = false;  // its last TTITLE line was cut at 255 bytes
+  bool out_of_order = false;    // a TTITLE line came after a later index's
+};
+ListWalk start_list_walk(ListShape shape);
+CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line);
+// The end of the list: a record's last row.
+CompletedRows finish_list_walk(ListWalk& walk);
+
+// The rows of a list of a known shape, one at a time, in order, read with guarded reads.
+struct ListRows {
+  ListWalk walk;
+  CompletedRows waiting;  // completed and not yet given
+  bool finished = false;
+};
+ListRows start_list_rows(ListShape shape);
+// The next row; a row without a title when the list has no more rows.
+ListRow next_row(ListRows& rows, LineFile& list);
 
 // What the list holds, from one read through it.
 struct ListSurvey {
@@ -67,6 +102,8 @@ struct ListSurvey {
   uint32_t artist_titles = 0;  // of those, titles that hold exactly one " / "
   bool out_of_order = false;   // a record whose TTITLE lines are not in index order
 };
+// Reads the list through from where it is, walking each shape it may have side by side, and
+// says which shape it is and what that shape's rows hold.
 ListSurvey survey_list(LineFile& list);
 
 // A various-artists title, "Artist / Title": where it splits; `text.size()` when it holds not

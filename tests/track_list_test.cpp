@@ -200,10 +200,9 @@ ListRead read_list(const std::string& bytes) {
   LineFile list;
   bind_name(list, short_line("freedb.txt"));
   open_input(list);
-  RowReader reader;
-  reader.shape = read.survey.shape;
+  ListRows rows = start_list_rows(read.survey.shape);
   for (uint32_t row = 0; row < read.survey.rows; ++row)
-    read.titles.push_back(text(next_row_title(reader, list)));
+    read.titles.push_back(text(next_row(rows, list).title));
   close_file(list);
   EXPECT_EQ(take_io_code(), io_ok);
   return read;

@@ -130,3 +130,20 @@ template <char byte>
     ++at;
   return at;
 }
+
+// How many spaces and tabs the line starts with. Lines start with a few blanks at most: a line of
+// sixteen bytes or more has its first sixteen looked at together, and only a shorter line, or
+// one that starts with more blanks, goes on byte by byte.
+inline int leading_blanks(const ShortLine& line) {
+  int at = 0;
+#if defined(__SSE2__)
+  if (line.length >= 16) {
+    using short_line_search::marked;
+    at = std::countr_one(marked<' '>(line.bytes) | marked<'\t'>(line.bytes));
+    if (at < 16) return at;
+  }
+#endif
+  while (at < line.length && (line.bytes[at] == ' ' || line.bytes[at] == '\t'))
+    ++at;
+  return at;
+}

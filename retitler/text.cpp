@@ -1,0 +1,33 @@
+#include "retitler/text.h"
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool equals_in_either_case(std::string_view text, std::string_view other) {
+  if (text.size() != other.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!is_letter(text[i], other[i])) return false;
+  }
+  return true;
+}
+
+size_t digits_at(std::string_view text, size_t at, size_t most) {
+  size_t count = 0;
+  while (count < most && at + count < text.size() && is_digit(text[at + count]))
+    ++count;
+  return count;
+}
+
+bool starts_with_byte_order_mark(const ShortLine& line) {
+  return text_head(text_of(line), utf8_byte_order_mark.size()) == utf8_byte_order_mark;
+}
+
+ShortLine past_byte_order_mark(const ShortLine& line) {
+  if (!starts_with_byte_order_mark(line)) return line;
+  return short_line(text_tail(text_of(line), utf8_byte_order_mark.size()));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Text as the tool reads it in both inputs: blanks, digits and ASCII letters, trimming, letters
+// compared in either case, and UTF-8's byte order mark. Bytes of any code page pass through:
+// only ASCII bytes are ever told apart.
+
+#include <string_view>
+
+#include "textio/short_line.h"
+
+// Blank is the space and the tab.
+inline bool is_blank(char byte) {
+  return byte == ' ' || byte == '\t';
+}
+inline bool is_digit(char byte) {
+  return byte >= '0' && byte <= '9';
+}
+inline bool is_ascii_letter(char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
+inline char lower_case(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte;
+}
+// Whether `byte` is the ASCII letter `letter` in either case.
+inline bool is_letter(char byte, char letter) {
+  return lower_case(byte) == lower_case(letter);
+}
+
+// The text without the blanks it starts and ends with.
+std::string_view trimmed(std::string_view text);
+// Whether the text holds nothing but blanks.
+inline bool is_blank_text(std::string_view text) {
+  return trimmed(text).empty();
+}
+// Whether two texts are the same but for the case of ASCII letters.
+bool equals_in_either_case(std::string_view text, std::string_view other);
+// How many digits stand at `at`, counting `most` at most.
+size_t digits_at(std::string_view text, size_t at, size_t most);
+
+inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
+bool starts_with_byte_order_mark(const ShortLine& line);
+// The line without a UTF-8 byte order mark it may start with.
+ShortLine past_byte_order_mark(const ShortLine& line);
