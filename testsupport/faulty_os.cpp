@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -68,7 +67,7 @@ HandleName name_of(OsHandle handle) {
 const char* const kind_names[] = {
     "open_read",     "create_write", "read_at",   "write",    "close", "move",
     "facts_of_name", "copy_owner",   "copy_mode", "copy_acl", "any"};
-static_assert(std::size(kind_names) == static_cast<size_t>(OsCallKind::count));
+static_assert(sizeof kind_names / sizeof kind_names[0] == static_cast<size_t>(OsCallKind::count));
 
 // Notes the call and what it acts on: one or two names.
 void note(OsCallKind kind, const char* what, const char* and_what) {
