@@ -135,9 +135,9 @@ void end_file(SheetTimes& times) {
 }
 
 // A PREGAP before this track's INDEX 01 is silence on the disc before that point: the previous
-// track's. The first track's own has no track before it.
+// track's. The first track's own adds to nothing: nothing counts before its INDEX 01.
 void add_pregap(SheetTimes& times, std::string_view time) {
-  if (!previous_track_waits(times) || !times.counting) return;
+  if (!times.counting) return;
   uint32_t frames = 0;
   times.counting =
       cue_time_frames(time, &frames) && add_frames(times.counted, frames, &times.counted);
@@ -165,8 +165,9 @@ bool start_index_one(SheetTimes& times, std::string_view time, TrackLength* comp
 bool track_length_frames(std::string_view text, uint32_t* frames) {
   const TimeParts parts = read_time(text, {59, 59}, true);
   if (parts.count == 0) return false;
-  const uint32_t* v = parts.values;
-  const uint32_t seconds = parts.count == 2 ? v[0] * 60 + v[1] : (v[0] * 60 + v[1]) * 60 + v[2];
+  const uint32_t* part = parts.values;
+  const uint32_t seconds =
+      parts.count == 2 ? part[0] * 60 + part[1] : (part[0] * 60 + part[1]) * 60 + part[2];
   *frames = seconds * frames_per_second;
   return true;
 }
@@ -174,8 +175,8 @@ bool track_length_frames(std::string_view text, uint32_t* frames) {
 bool cue_time_frames(std::string_view text, uint32_t* frames) {
   const TimeParts parts = read_time(text, {59, frames_per_second - 1}, false);
   if (parts.count == 0) return false;
-  const uint32_t* v = parts.values;
-  *frames = (v[0] * 60 + v[1]) * frames_per_second + v[2];
+  const uint32_t* part = parts.values;
+  *frames = (part[0] * 60 + part[1]) * frames_per_second + part[2];
   return true;
 }
 
@@ -212,8 +213,9 @@ bool feed_sheet_line(SheetTimes& times, LineRole role, const ShortLine& line,
     end_file(times);
     return false;
   }
-  // Only a track's INDEX 01 and a PREGAP before it count; a second INDEX 01 changes nothing.
-  if (role != LineRole::other || times.tracks == 0 || times.track_started) return false;
+  // Only a track's INDEX 01 and a PREGAP before it count (lines before the first TRACK line are
+  // no track's); a second INDEX 01 changes nothing.
+  if (times.tracks == 0 || times.track_started) return false;
   const Keyword keyword = keyword_of(line);
   std::string_view time;
   if (equals_in_either_case(keyword.word, index_keyword) && is_index_one(keyword.rest, &time)) {

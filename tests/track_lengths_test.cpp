@@ -618,6 +618,11 @@ const SheetCase sheet_cases[] = {
      "    INDEX 01 03:00:00\r\n",
      {at(9, 0, 0)},
      {at(3, 0, 0), at(6, 0, 0)}},
+    {"a length past what a count holds is unknown",
+     file("a") + track(1) + index(1, "00:00:00") + file("b") + file("c") + file("d") + track(2) +
+         index(1, "00:00:00"),
+     {INT64_MAX, INT64_MAX, INT64_MAX, at(3, 0, 0)},
+     {unknown, at(3, 0, 0)}},
     {"a byte order mark before the first FILE line",
      "\xEF\xBB\xBF" + file("a") + track(1) + index(1, "00:00:00") + file("b") + track(2) +
          index(1, "00:00:00"),
