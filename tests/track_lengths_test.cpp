@@ -681,7 +681,6 @@ TEST(SheetLengthStream, ComeOutAtTheLineThatCompletesThem) {
     uint32_t track;
     bool known;
     uint64_t frames;
-    bool operator==(const Out&) const = default;
   };
   std::vector<Out> out;
   SheetWalk walk;
