@@ -41,8 +41,8 @@ extern "C" char restore_rt[];  // below, with the entry
 namespace {
 
 // System call numbers and flags of x86-64 Linux (<asm/unistd_64.h>, <asm-generic/fcntl.h>).
-constexpr long sys_read = 0, sys_write = 1, sys_open = 2, sys_close = 3, sys_stat = 4,
-               sys_fstat = 5, sys_lstat = 6, sys_rt_sigaction = 13, sys_ioctl = 16, sys_fchmod = 91,
+constexpr long sys_write = 1, sys_open = 2, sys_close = 3, sys_fstat = 5, sys_lstat = 6,
+               sys_rt_sigaction = 13, sys_ioctl = 16, sys_pread64 = 17, sys_fchmod = 91,
                sys_fgetxattr = 193, sys_fremovexattr = 199, sys_exit_group = 231,
                sys_renameat2 = 316;
 constexpr long o_rdonly = 0, o_wronly = 01, o_creat = 0100, o_excl = 0200, o_noctty = 0400,
@@ -80,13 +80,26 @@ long checked(long result) {
 
 constexpr long buffer_size = 256;
 
-// The tool's open_read: the name's status, the open, the handle's status.
-long open_read(const char* name) {
-  alignas(8) char status[stat_size];
-  checked(call(sys_stat, name, status));
+// A file's status as the tool keeps it: the mode is what the permission steps need of it.
+struct Status {
+  alignas(8) char bytes[stat_size];
+  unsigned mode() const {
+    unsigned mode;
+    __builtin_memcpy(&mode, bytes + stat_mode_at, sizeof mode);
+    return mode;
+  }
+};
+
+// The tool's open_read: the open, the handle's status.
+long open_read(const char* name, Status& status) {
   long handle = checked(call(sys_open, name, o_rdonly | o_noctty | o_nonblock | o_largefile));
-  checked(call(sys_fstat, handle, status));
+  checked(call(sys_fstat, handle, status.bytes));
   return handle;
+}
+
+long open_read(const char* name) {
+  Status status;
+  return open_read(name, status);
 }
 
 struct Input {
@@ -94,10 +107,12 @@ struct Input {
   long handle;
   char bytes[buffer_size];
   long at = 0, end = 0;
+  long offset = 0;  // the tool reads each buffer at its place in the file
   // The next byte, or -1 at the end; reads a buffer when none is left.
   int next() {
     if (at == end) {
-      end = checked(call(sys_read, handle, bytes, buffer_size));
+      end = checked(call(sys_pread64, handle, bytes, buffer_size, offset));
+      offset += end;
       at = 0;
       if (end == 0) return -1;
     }
@@ -202,18 +217,10 @@ void put_title_line(Output& output, const Line& line, Title title) {
   put_line(output, "\"", 1);
 }
 
-// The tool's copy of the old sheet's permissions: owner (the same here), mode, access list.
-void copy_permissions(long from, long to) {
-  alignas(8) char old_status[stat_size], new_status[stat_size];
-  for (int step = 0; step < 3; ++step) {
-    checked(call(sys_fstat, from, old_status));
-    checked(call(sys_fstat, to, new_status));
-    if (step == 1) {
-      unsigned mode;
-      __builtin_memcpy(&mode, old_status + stat_mode_at, sizeof mode);
-      checked(call(sys_fchmod, to, mode & 07777));
-    }
-  }
+// The tool's copy of the old sheet's permissions, from the two files' status as their opens
+// found it: owner (the same here), mode, access list.
+void copy_permissions(long from, const Status& old_status, long to) {
+  checked(call(sys_fchmod, to, old_status.mode() & 07777));
   static char list[65536];
   const char* name = "system.posix_acl_access";
   if (call(sys_fgetxattr, from, name, list, sizeof list) == -enodata) {
@@ -271,10 +278,12 @@ extern "C" [[noreturn]] void start(long* stack) {
   alignas(8) char status[stat_size];
   checked(call(sys_lstat, sheet, status));
   checked(call(sys_renameat2, at_fdcwd, sheet, at_fdcwd, backup_name, rename_noreplace));
-  Input backup{open_read(backup_name)};
+  Status old_status, new_status;
+  Input backup{open_read(backup_name, old_status)};
   Output new_sheet{checked(call(
       sys_open, sheet, o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow, 0600))};
-  copy_permissions(backup.handle, new_sheet.handle);
+  checked(call(sys_fstat, new_sheet.handle, new_status.bytes));
+  copy_permissions(backup.handle, old_status, new_sheet.handle);
 
   // The header up to the FILE line, then the tracks: at each TRACK line the track list gives
   // its row; the track's first TITLE line takes the row's title.

@@ -17,20 +17,23 @@ set(CPACK_PACKAGE_CONTACT "${BRENVIK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 # The .deb's extended description; CPack puts the summary line above it.
 set(CPACK_PACKAGE_DESCRIPTION
-    "brenvik reads a disc's track list, copied from its freedb page into freedb.txt,
-and writes each title into the matching track TITLE line of a CD cue sheet. The
-old sheet is kept, byte for byte, as a backup beside it (NAME.bak).
+    "brenvik reads a disc's track list, copied from its page on gnudb.org
+(where the freedb database lives on) into freedb.txt, and writes each title
+into the matching track TITLE line of a CD cue sheet. The old sheet is kept,
+byte for byte, as a backup beside it (NAME.bak).
 
-It works on bytes, so titles in any code page pass through untouched. It takes
-no options, reads no configuration, and reports every step in fixed wording,
-with the file error's code as its exit status.")
+It works on bytes, so titles in any code page pass through untouched. It
+reads no configuration and asks nothing; it reports every step in fixed
+wording, and its exit status says why a run stopped. Its few options,
+--help and --version among them, are in the manual page, brenvik(1).")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DIRECTORY "${PROJECT_BINARY_DIR}/packages")
 set(CPACK_STRIP_FILES ON)
 
 # The plain `cmake --install` installs the program as the packages carry it: without its symbols,
 # its debugging information and the compiler's .comment notes (the musl build's program goes from
-# about 230 KB to 43 KB). The build folder's program keeps them, for addr2line.
+# about 440 KB to 75 KB; `stat -c %s` on build/release/brenvik and on the installed copy prints
+# both). The build folder's program keeps them, for addr2line.
 option(BRENVIK_INSTALL_STRIPPED "Install the program stripped, as the packages carry it" ON)
 
 # brenvik_install_program(<folder>): installs the tool into <folder> below the prefix, stripped

@@ -4,7 +4,10 @@
 // BRENVIK_READ_CHUNKS=seed hands reads back in random chunks of 1 to 256 bytes;
 // BRENVIK_CALL_LOG=path notes every call in that file; BRENVIK_PLANT=file:BYTES or
 // BRENVIK_PLANT=symlink:TARGET plays a racer: just after the sheet is moved to its backup name,
-// a file of those bytes, or a symbolic link to TARGET (POSIX only), takes the sheet's name.
+// a file of those bytes, or a symbolic link to TARGET (POSIX only), takes the sheet's name;
+// BRENVIK_SWAP=file:BYTES (or symlink:TARGET) plays the other racer: just before the sheet is
+// moved to its backup name, the file at the sheet's name is taken away to NAME.swapped-away and
+// one of those bytes (or the link) put there, so the move takes a file the run did not look at.
 
 #include <cstdlib>
 
@@ -25,6 +28,11 @@ int main(int argc, char** argv) {
     Plant plant;
     if (!parse_plant(racer, &plant)) return 64;
     plant_after_move(plant);
+  }
+  if (const char* racer = std::getenv("BRENVIK_SWAP")) {
+    Plant plant;
+    if (!parse_plant(racer, &plant)) return 64;
+    swap_before_move(plant);
   }
   start_process(argc, argv, run_retitler);
 }

@@ -237,7 +237,7 @@ TEST_F(LineFileTest, AFailedReadDuringAPeekLeavesItsCodeAndTheBytesAlreadyRead) 
   memory.files["in"] = "ab\ncd";
   memory.read_limit = 1;
   LineFile file = opened_input("in");
-  use_faulty_os(os(), FaultPlan{OsCallKind::read, 2, 30});
+  use_faulty_os(os(), FaultPlan{OsCallKind::read_at, 2, 30});
   EXPECT_EQ(peeked(file, 2), "a");
   EXPECT_EQ(take_io_code(), 161);
   EXPECT_EQ(peeked(file, 2), "ab");  // the read that failed took nothing
@@ -355,22 +355,31 @@ TEST_F(LineFileTest, CreatingOverATakenNameLeavesWhatStandsThereAndItsCode) {
   EXPECT_EQ(memory.files["a.cue"], "planted");
 }
 
-// The permission calls copy_permissions makes, in order, each answering with `answer`.
+// The permission calls copy_permissions makes, in order, each answering with `answer`, and what
+// each was handed.
 std::vector<std::string> permission_calls;
+std::vector<PermissionCopy> permission_copies;
 OsError answer = os_ok;
+constexpr uint32_t given_owner = 4242;  // what the recording copy_owner notes the new file has
 
 struct PermissionsSeen : public testing::Test {
   void SetUp() override {
     permission_calls.clear();
+    permission_copies.clear();
     memory.files["a.cue.bak"] = "old";
     MemoryOsInUse in_use(memory);
     recording = os();
-    recording.copy_owner = [](OsHandle, OsHandle) { return note("owner"); };
-    recording.copy_mode = [](OsHandle, OsHandle) { return note("mode"); };
-    recording.copy_acl = [](OsHandle, OsHandle) { return note("acl"); };
+    recording.copy_owner = [](PermissionCopy* copy) {
+      OsError result = note("owner", *copy);
+      if (result == os_ok) copy->new_file.owner = given_owner;
+      return result;
+    };
+    recording.copy_mode = [](const PermissionCopy& copy) { return note("mode", copy); };
+    recording.copy_acl = [](const PermissionCopy& copy) { return note("acl", copy); };
   }
-  static OsError note(const char* call) {
+  static OsError note(const char* call, const PermissionCopy& copy) {
     permission_calls.push_back(call);
+    permission_copies.push_back(copy);
     return answer;
   }
 
@@ -382,6 +391,7 @@ TEST_F(PermissionsSeen, OwnerThenModeThenListEachTriedAndNoneAFailure) {
   for (OsError given : {os_ok, os_access_denied}) {
     SCOPED_TRACE(given);
     permission_calls.clear();
+    permission_copies.clear();
     answer = given;
     memory.files.erase("a.cue");
     MemoryOsInUse in_use(memory);
@@ -394,6 +404,20 @@ TEST_F(PermissionsSeen, OwnerThenModeThenListEachTriedAndNoneAFailure) {
     copy_permissions(backup, sheet);
     EXPECT_EQ(take_io_code(), io_ok);
     EXPECT_EQ(permission_calls, (std::vector<std::string>{"owner", "mode", "acl"}));
+    // Each step is handed both handles and the facts their opens noted; the steps after the
+    // owner's see what it noted, and only where it succeeded.
+    ASSERT_EQ(permission_copies.size(), 3u);
+    for (size_t step = 0; step < permission_copies.size(); ++step) {
+      const PermissionCopy& copy = permission_copies[step];
+      SCOPED_TRACE(permission_calls[step]);
+      EXPECT_EQ(copy.from, backup.handle);
+      EXPECT_EQ(copy.to, sheet.handle);
+      EXPECT_EQ(copy.old_file.index, backup.facts.index);
+      EXPECT_EQ(copy.new_file.index, sheet.facts.index);
+      EXPECT_NE(copy.old_file.index, copy.new_file.index);
+      const bool owner_given = step > 0 && given == os_ok;
+      EXPECT_EQ(copy.new_file.owner, owner_given ? given_owner : sheet.facts.owner);
+    }
     write_line(sheet, short_line("written all the same"));
     close_file(sheet);
     close_file(backup);
@@ -493,6 +517,258 @@ TEST_F(LineFileTest, RenameOfAnOpenFileDoesNothing) {
   EXPECT_EQ(take_io_code(), io_ok);
   EXPECT_EQ(memory.files.count("b.cue"), 0u);
   close_file(file);
+}
+
+// ---- Reading again through the handle held open ------------------------------------------------
+
+// The lines of `file` from where it is, up to at_end.
+std::vector<std::string> rest_of(LineFile& file) {
+  std::vector<std::string> lines;
+  while (!at_end(file) && lines.size() < 1000)
+    lines.push_back(text(read_line(file)));
+  return lines;
+}
+
+// Lines long enough that a file of them takes several buffer loads.
+const std::string three_loads = std::string(200, 'a') + "\r\n" + std::string(150, 'b') + "\n" +
+                                std::string(300, 'c') + "\rlast";
+const std::vector<std::string> three_loads_lines = {std::string(200, 'a'), std::string(150, 'b'),
+                                                    std::string(255, 'c'), "last"};
+
+TEST_F(LineFileTest, ARewoundFileGivesTheSameLinesAgainWhereverItWas) {
+  memory.files["in"] = three_loads;
+  for (uint32_t limit : {0u, 1u, 7u, 255u}) {
+    SCOPED_TRACE("reads of " + std::to_string(limit));
+    memory.read_limit = limit;
+    LineFile file = opened_input("in");
+    EXPECT_EQ(rest_of(file), three_loads_lines);
+    rewind_input(file);
+    EXPECT_EQ(rest_of(file), three_loads_lines);
+    rewind_input(file);  // part way through a load, after a peek
+    EXPECT_EQ(text(read_line(file)), three_loads_lines[0]);
+    EXPECT_EQ(peeked(file, 3), "bbb");
+    rewind_input(file);
+    EXPECT_EQ(peeked(file, 3), "aaa");
+    EXPECT_EQ(rest_of(file), three_loads_lines);
+    close_file(file);
+  }
+}
+
+TEST_F(LineFileTest, RewindingAndASecondReaderMakeNoSystemCall) {
+  memory.files["in"] = "one\ntwo\n";
+  LineFile file = opened_input("in");
+  EXPECT_EQ(text(read_line(file)), "one");
+  use_faulty_os(os(), FaultPlan{});
+  rewind_input(file);
+  LineFile second;
+  open_second_reader(file, second);
+  close_file(second);
+  EXPECT_EQ(calls_seen(OsCallKind::any), 0);
+  EXPECT_EQ(text(read_line(file)), "one");
+  EXPECT_EQ(calls_seen(OsCallKind::read_at), 1);
+  close_file(file);
+  EXPECT_EQ(calls_seen(OsCallKind::close), 1);
+}
+
+// Two readers of one handle, read in turns: each has its own place, across buffer loads and
+// whatever the read sizes.
+TEST_F(LineFileTest, ASecondReaderReadsIndependentlyOfTheFirst) {
+  memory.files["in"] = three_loads;
+  for (uint32_t limit : {0u, 1u, 100u}) {
+    SCOPED_TRACE("reads of " + std::to_string(limit));
+    memory.read_limit = limit;
+    LineFile first = opened_input("in");
+    EXPECT_EQ(text(read_line(first)), three_loads_lines[0]);
+    LineFile second;
+    bind_name(second, short_line("unrelated"));
+    open_second_reader(first, second);
+    EXPECT_EQ(take_io_code(), io_ok);
+    EXPECT_EQ(second.state, FileState::input);
+    EXPECT_TRUE(second.borrowed);
+    EXPECT_FALSE(first.borrowed);
+    EXPECT_EQ(second.handle, first.handle);
+    EXPECT_STREQ(second.name, "in");
+    EXPECT_EQ(second.facts.index, first.facts.index);
+    EXPECT_EQ(file_size(second), three_loads.size());
+    EXPECT_EQ(text(read_line(second)), three_loads_lines[0]);
+    EXPECT_EQ(text(read_line(second)), three_loads_lines[1]);
+    EXPECT_EQ(text(read_line(first)), three_loads_lines[1]);
+    EXPECT_EQ(text(read_line(first)), three_loads_lines[2]);
+    EXPECT_EQ(text(read_line(second)), three_loads_lines[2]);
+    EXPECT_EQ(text(read_line(first)), three_loads_lines[3]);
+    EXPECT_TRUE(at_end(first));
+    EXPECT_FALSE(at_end(second));
+    rewind_input(first);  // one reader's rewind is its own
+    EXPECT_EQ(text(read_line(second)), three_loads_lines[3]);
+    EXPECT_TRUE(at_end(second));
+    EXPECT_EQ(rest_of(first), three_loads_lines);
+    close_file(second);
+    close_file(first);
+  }
+}
+
+TEST_F(LineFileTest, ClosingTheBorrowedReaderLeavesTheFirstReadable) {
+  memory.files["in"] = "one\ntwo\n";
+  LineFile first = opened_input("in");
+  LineFile second;
+  open_second_reader(first, second);
+  EXPECT_EQ(text(read_line(second)), "one");
+  close_file(second);
+  EXPECT_EQ(take_io_code(), io_ok);
+  EXPECT_EQ(second.state, FileState::closed);
+  EXPECT_FALSE(second.borrowed);
+  EXPECT_EQ(text(read_line(second)), "");
+  EXPECT_EQ(take_io_code(), io_file_not_open);
+  EXPECT_EQ(rest_of(first), (std::vector<std::string>{"one", "two"}));
+  close_file(first);
+  EXPECT_EQ(take_io_code(), io_ok);  // the handle was still the first's to release
+}
+
+TEST_F(LineFileTest, ReadingAgainNeedsAnInputFileAndNoCodePending) {
+  memory.files["in"] = "one\ntwo\n";
+  LineFile closed;
+  bind_name(closed, short_line("never opened"));
+  LineFile output;
+  bind_name(output, short_line("out"));
+  create_output(output);
+  const struct {
+    const char* what;
+    LineFile* file;
+    IoCode code;
+  } cases[] = {{"closed", &closed, io_file_not_open}, {"output", &output, io_not_open_for_input}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rewind_input(*c.file);
+    EXPECT_EQ(take_io_code(), c.code);
+    LineFile second;
+    open_second_reader(*c.file, second);
+    EXPECT_EQ(take_io_code(), c.code);
+    EXPECT_EQ(second.state, FileState::closed);
+    EXPECT_FALSE(names_same_file(*c.file, short_line("in")));
+    EXPECT_EQ(take_io_code(), c.code);
+    char bytes[4];
+    EXPECT_EQ(read_bytes_at(*c.file, 0, bytes, sizeof bytes), 0);
+    EXPECT_EQ(take_io_code(), c.code);
+  }
+  // With a code pending nothing happens: the place is kept, and no second reader opens.
+  LineFile input = opened_input("in");
+  EXPECT_EQ(text(read_line(input)), "one");
+  opened_input("missing");  // leaves 2 pending
+  rewind_input(input);
+  LineFile second;
+  open_second_reader(input, second);
+  EXPECT_FALSE(names_same_file(input, short_line("in")));
+  char bytes[4];
+  EXPECT_EQ(read_bytes_at(input, 0, bytes, sizeof bytes), 0);
+  EXPECT_EQ(take_io_code(), 2);
+  EXPECT_EQ(second.state, FileState::closed);
+  EXPECT_EQ(text(read_line(input)), "two");
+  close_file(output);
+  close_file(input);
+}
+
+// A closed LineFile that moves the file at `from` to `to`, as the run renames the sheet.
+void move_by_name(const char* from, const char* to) {
+  LineFile mover;
+  bind_name(mover, short_line(from));
+  rename_closed(mover, short_line(to));
+}
+
+TEST_F(LineFileTest, ANameStandsForTheFileHeldOpenAfterARenameButNotAfterASwap) {
+  memory.files["a.cue"] = "looked at";
+  LineFile sheet = opened_input("a.cue");
+  LineFile second;
+  open_second_reader(sheet, second);
+  move_by_name("a.cue", "a.cue.bak");
+  EXPECT_EQ(take_io_code(), io_ok);
+  EXPECT_TRUE(names_same_file(sheet, short_line("a.cue.bak")));
+  EXPECT_TRUE(names_same_file(second, short_line("a.cue.bak")));
+  EXPECT_EQ(take_io_code(), io_ok);
+  // Nothing at the old name: not the same, and why is left pending.
+  EXPECT_FALSE(names_same_file(sheet, short_line("a.cue")));
+  EXPECT_EQ(take_io_code(), io_file_not_found);
+  // Another file put in the backup's place: not the same, and nothing failed.
+  move_by_name("a.cue.bak", "a.cue.bak.swapped-away");
+  memory.files["a.cue.bak"] = "looked at";  // the same bytes, another file
+  EXPECT_FALSE(names_same_file(sheet, short_line("a.cue.bak")));
+  EXPECT_EQ(take_io_code(), io_ok);
+  EXPECT_TRUE(names_same_file(sheet, short_line("a.cue.bak.swapped-away")));
+  // The handle reads the file it was opened on, under whatever name it has now.
+  EXPECT_EQ(text(read_line(sheet)), "looked at");
+  close_file(second);
+  close_file(sheet);
+}
+
+TEST_F(LineFileTest, ANamesFailureToSayWhatItIsIsLeftPending) {
+  memory.files["a.cue"] = "x";
+  LineFile sheet = opened_input("a.cue");
+  use_faulty_os(os(), FaultPlan{OsCallKind::facts_of_name, 1, os_path_not_found});
+  EXPECT_FALSE(names_same_file(sheet, short_line("a.cue")));
+  EXPECT_EQ(take_io_code(), io_path_not_found);
+  EXPECT_TRUE(names_same_file(sheet, short_line("a.cue")));
+  close_file(sheet);
+}
+
+TEST_F(LineFileTest, BytesAtAnOffsetAreReadWithoutTouchingTheLines) {
+  using namespace std::string_literals;
+  const std::string header = "RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0"s;
+  memory.files["in"] = "first\n" + header + "\nlast";
+  for (uint32_t limit : {0u, 1u, 3u}) {
+    SCOPED_TRACE("reads of " + std::to_string(limit));
+    memory.read_limit = limit;
+    LineFile file = opened_input("in");
+    EXPECT_EQ(file_size(file), memory.files["in"].size());
+    EXPECT_EQ(text(read_line(file)), "first");
+    const struct {
+      const char* what;
+      uint64_t offset;
+      int count;
+      std::string bytes;
+    } cases[] = {
+        {"a header", 6, static_cast<int>(header.size()), header},
+        {"the start", 0, 5, "first"},
+        {"up to the end", memory.files["in"].size() - 2, 16, "st"},
+        {"at the end", memory.files["in"].size(), 16, ""},
+        {"past the end", 1u << 20, 16, ""},
+        {"nothing asked", 0, 0, ""},
+        {"less than nothing asked", 0, -3, ""},
+    };
+    for (const auto& c : cases) {
+      char bytes[64] = {};
+      int got = read_bytes_at(file, c.offset, bytes, c.count);
+      EXPECT_EQ(std::string(bytes, got), c.bytes) << c.what;
+    }
+    EXPECT_EQ(take_io_code(), io_ok);
+    EXPECT_EQ(rest_of(file), (std::vector<std::string>{header, "last"}));
+    close_file(file);
+  }
+}
+
+TEST_F(LineFileTest, AFailedReadOfBytesAtAnOffsetLeavesItsCodeAndTheBytesAlreadyRead) {
+  memory.files["in"] = "0123456789";
+  memory.read_limit = 4;
+  LineFile file = opened_input("in");
+  use_faulty_os(os(), FaultPlan{OsCallKind::read_at, 2, 30});
+  char bytes[16];
+  EXPECT_EQ(std::string(bytes, read_bytes_at(file, 1, bytes, 8)), "1234");
+  EXPECT_EQ(take_io_code(), 161);
+  EXPECT_EQ(std::string(bytes, read_bytes_at(file, 1, bytes, 8)), "12345678");
+  close_file(file);
+}
+
+TEST_F(LineFileTest, AFilesSizeIsWhatItsOpenFound) {
+  memory.files["in"] = std::string(1000, 'x');
+  LineFile file;
+  bind_name(file, short_line("in"));
+  EXPECT_EQ(file_size(file), 0u);
+  open_input(file);
+  EXPECT_EQ(file_size(file), 1000u);
+  close_file(file);
+  LineFile output;
+  bind_name(output, short_line("out"));
+  create_output(output);
+  EXPECT_EQ(file_size(output), 0u);
+  close_file(output);
 }
 
 TEST(IoCodeTranslation, FollowsTheTable) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -79,20 +80,25 @@ TEST_F(RealOs, OpeningForReadingFailsWithTheWindowsNumbers) {
   };
   for (const auto& c : cases) {
     OsHandle handle = 0;
-    EXPECT_EQ(native_os().open_read(c.name.c_str(), &handle), c.error) << c.name;
+    FileFacts facts;
+    EXPECT_EQ(native_os().open_read(c.name.c_str(), &handle, &facts), c.error) << c.name;
   }
 #ifdef _WIN32
   // The console: refused where the process has one (5); where it has none, it does not open.
   OsHandle console = 0;
-  EXPECT_NE(native_os().open_read("CON", &console), os_ok);
+  FileFacts facts;
+  EXPECT_NE(native_os().open_read("CON", &console, &facts), os_ok);
 #endif
 }
 
 TEST_F(RealOs, CreatedFilesHoldTheBytesWrittenAndReadBackToTheEnd) {
   OsHandle handle = 0;
-  EXPECT_EQ(native_os().create_write(name("nowhere/new.cue").c_str(), &handle), os_path_not_found);
-  ASSERT_EQ(native_os().create_write(name("sub/new.cue").c_str(), &handle), os_ok);
+  FileFacts created, opened;
+  EXPECT_EQ(native_os().create_write(name("nowhere/new.cue").c_str(), &handle, &created),
+            os_path_not_found);
+  ASSERT_EQ(native_os().create_write(name("sub/new.cue").c_str(), &handle, &created), os_ok);
   EXPECT_FALSE(native_os().is_console(handle));
+  EXPECT_EQ(created.size, 0u);
   const std::string bytes = "a\r\nb\x1a\r\r\n";
   uint32_t written = 0;
   EXPECT_EQ(native_os().write(handle, bytes.data(), bytes.size(), &written), os_ok);
@@ -100,13 +106,108 @@ TEST_F(RealOs, CreatedFilesHoldTheBytesWrittenAndReadBackToTheEnd) {
   EXPECT_EQ(native_os().close(handle), os_ok);
   EXPECT_EQ(contents(folder_ / "sub" / "new.cue"), bytes);
 
-  ASSERT_EQ(native_os().open_read(name("sub/new.cue").c_str(), &handle), os_ok);
+  ASSERT_EQ(native_os().open_read(name("sub/new.cue").c_str(), &handle, &opened), os_ok);
+  EXPECT_EQ(opened.size, bytes.size());
+  EXPECT_EQ(opened.volume, created.volume);
+  EXPECT_EQ(opened.index, created.index);
   char buffer[64];
   uint32_t got = 0;
-  EXPECT_EQ(native_os().read(handle, buffer, sizeof buffer, &got), os_ok);
+  EXPECT_EQ(native_os().read_at(handle, 0, buffer, sizeof buffer, &got), os_ok);
   EXPECT_EQ(std::string(buffer, got), bytes);
-  EXPECT_EQ(native_os().read(handle, buffer, sizeof buffer, &got), os_ok);
+  EXPECT_EQ(native_os().read_at(handle, bytes.size(), buffer, sizeof buffer, &got), os_ok);
   EXPECT_EQ(got, 0u);
+  EXPECT_EQ(native_os().close(handle), os_ok);
+}
+
+// Every read says where it starts: none moves another, and reading past the end is no failure.
+TEST_F(RealOs, ReadsAtAnOffsetTakeTheBytesFromThere) {
+  std::ofstream(folder_ / "sub" / "digits", std::ios::binary) << "0123456789";
+  OsHandle handle = 0;
+  FileFacts facts;
+  ASSERT_EQ(native_os().open_read(name("sub/digits").c_str(), &handle, &facts), os_ok);
+  EXPECT_EQ(facts.size, 10u);
+  const struct {
+    const char* what;
+    uint64_t offset;
+    uint32_t size;
+    std::string bytes;
+  } cases[] = {
+      {"from the start", 0, 4, "0123"}, {"from the middle", 3, 4, "3456"},
+      {"the start again", 0, 2, "01"},  {"up to the end", 7, 64, "789"},
+      {"the last byte", 9, 1, "9"},     {"at the end", 10, 64, ""},
+      {"past the end", 1000, 64, ""},   {"past 4 GiB", uint64_t{5} << 32, 64, ""},
+      {"nothing asked", 2, 0, ""},
+  };
+  for (const auto& c : cases) {
+    char buffer[64];
+    uint32_t got = 99;
+    EXPECT_EQ(native_os().read_at(handle, c.offset, buffer, c.size, &got), os_ok) << c.what;
+    EXPECT_EQ(std::string(buffer, got), c.bytes) << c.what;
+  }
+  EXPECT_EQ(native_os().close(handle), os_ok);
+}
+
+// The same volume and index is the same file: two opens of one file agree, two files do not,
+// and a name's facts are those of the file it stands for.
+TEST_F(RealOs, FactsTellOneFileFromAnother) {
+  OsHandle first = 0, second = 0, other = 0;
+  FileFacts first_facts, second_facts, other_facts, named;
+  ASSERT_EQ(native_os().open_read(name("sub/sheet.cue").c_str(), &first, &first_facts), os_ok);
+  ASSERT_EQ(native_os().open_read(name("sub/sheet.cue").c_str(), &second, &second_facts), os_ok);
+  ASSERT_EQ(native_os().open_read(name("sub/sheet.cue.bak").c_str(), &other, &other_facts), os_ok);
+  EXPECT_EQ(first_facts.volume, second_facts.volume);
+  EXPECT_EQ(first_facts.index, second_facts.index);
+  EXPECT_EQ(first_facts.size, 6u);
+  EXPECT_EQ(other_facts.size, 5u);
+  EXPECT_EQ(first_facts.volume, other_facts.volume);  // one folder
+  EXPECT_NE(first_facts.index, other_facts.index);
+  ASSERT_EQ(native_os().facts_of_name(name("sub/sheet.cue").c_str(), &named), os_ok);
+  EXPECT_EQ(named.volume, first_facts.volume);
+  EXPECT_EQ(named.index, first_facts.index);
+  EXPECT_EQ(named.size, 6u);
+  for (OsHandle handle : {first, second, other})
+    EXPECT_EQ(native_os().close(handle), os_ok);
+}
+
+TEST_F(RealOs, FactsOfANameFailWithTheNumbersOfAnOpen) {
+  const struct {
+    const char* what;
+    std::string name;
+    OsError error;
+  } cases[] = {
+      {"a missing file", name("sub/missing.cue"), os_file_not_found},
+      {"a missing folder", name("nowhere/sheet.cue"), os_path_not_found},
+      {"an empty name", "", os_path_not_found},
+  };
+  for (const auto& c : cases) {
+    FileFacts facts;
+    EXPECT_EQ(native_os().facts_of_name(c.name.c_str(), &facts), c.error) << c.what;
+  }
+  // A folder is something: it has facts, though it is never opened for reading.
+  FileFacts folder, sheet;
+  EXPECT_EQ(native_os().facts_of_name(name("sub").c_str(), &folder), os_ok);
+  EXPECT_EQ(native_os().facts_of_name(name("sub/sheet.cue").c_str(), &sheet), os_ok);
+  EXPECT_NE(folder.index, sheet.index);
+}
+
+// The run renames the sheet it holds open: the rename works, the handle still reads the file
+// under its new name, and the new name's facts are the handle's.
+TEST_F(RealOs, AFileHeldOpenCanBeMovedAndIsStillReadThroughItsHandle) {
+  OsHandle handle = 0;
+  FileFacts held, moved;
+  ASSERT_EQ(native_os().open_read(name("sub/sheet.cue").c_str(), &handle, &held), os_ok);
+  ASSERT_EQ(native_os().move(name("sub/sheet.cue").c_str(), name("sub/sheet.cue.old").c_str()),
+            os_ok);
+  EXPECT_FALSE(fs::exists(folder_ / "sub" / "sheet.cue"));
+  char buffer[16];
+  uint32_t got = 0;
+  EXPECT_EQ(native_os().read_at(handle, 0, buffer, sizeof buffer, &got), os_ok);
+  EXPECT_EQ(std::string(buffer, got), "line\r\n");
+  ASSERT_EQ(native_os().facts_of_name(name("sub/sheet.cue.old").c_str(), &moved), os_ok);
+  EXPECT_EQ(moved.volume, held.volume);
+  EXPECT_EQ(moved.index, held.index);
+  FileFacts gone;
+  EXPECT_EQ(native_os().facts_of_name(name("sub/sheet.cue").c_str(), &gone), os_file_not_found);
   EXPECT_EQ(native_os().close(handle), os_ok);
 }
 
@@ -122,7 +223,9 @@ TEST_F(RealOs, CreatingRefusesANameThatIsTaken) {
 #endif
   for (const std::string& relative : taken) {
     OsHandle handle = 0;
-    EXPECT_EQ(native_os().create_write(name(relative.c_str()).c_str(), &handle), os_file_exists)
+    FileFacts facts;
+    EXPECT_EQ(native_os().create_write(name(relative.c_str()).c_str(), &handle, &facts),
+              os_file_exists)
         << relative;
   }
   EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), "line\r\n");
@@ -253,7 +356,57 @@ TEST_F(RealOs, WithoutRenameNoReplaceMovingLinksAndRemovesTheOldName) {
 
 #ifndef _WIN32
 
-// The new file, open for writing, and the old one, open for reading, as the run holds them.
+TEST_F(RealOs, FactsOfANameFollowASymbolicLinkAsAnOpenDoes) {
+  fs::create_symlink("sheet.cue", folder_ / "sub" / "link.cue");
+  fs::create_symlink("missing.cue", folder_ / "sub" / "dangling.cue");
+  OsHandle handle = 0;
+  FileFacts opened, named, target;
+  ASSERT_EQ(native_os().open_read(name("sub/link.cue").c_str(), &handle, &opened), os_ok);
+  EXPECT_EQ(native_os().close(handle), os_ok);
+  ASSERT_EQ(native_os().facts_of_name(name("sub/link.cue").c_str(), &named), os_ok);
+  ASSERT_EQ(native_os().facts_of_name(name("sub/sheet.cue").c_str(), &target), os_ok);
+  EXPECT_EQ(named.index, target.index);
+  EXPECT_EQ(opened.index, target.index);
+  EXPECT_EQ(named.size, 6u);  // the file's, not the link's
+  EXPECT_EQ(native_os().facts_of_name(name("sub/dangling.cue").c_str(), &named), os_file_not_found);
+}
+
+// Answers open_read's verdict on `path` from a child process, which a pipe's wait for a writer
+// would hold; -1 when it did not end by itself in time (it waited).
+int open_read_in_child(const std::string& path) {
+  pid_t child = fork();
+  if (child == 0) {
+    alarm(20);  // a guard against waiting for ever, not a measure of time
+    OsHandle handle = 0;
+    FileFacts facts;
+    _exit(static_cast<int>(native_os().open_read(path.c_str(), &handle, &facts)));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// What is not a regular file is refused by the handle's own status, and is never waited on: a
+// named pipe without a writer, directly or through a link, a folder, a device.
+TEST_F(RealOs, WhatIsNotARegularFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo(name("sub/pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", folder_ / "sub" / "pipe-link.cue");
+  fs::create_symlink("/dev/zero", folder_ / "sub" / "device-link.cue");
+  const struct {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"a named pipe", name("sub/pipe")},
+      {"a link to a named pipe", name("sub/pipe-link.cue")},
+      {"a folder", name("sub")},
+      {"a link to a device", name("sub/device-link.cue")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(open_read_in_child(c.path), static_cast<int>(os_access_denied)) << c.what;
+}
+
+// The new file, open for writing, and the old one, open for reading, as the run holds them, with
+// the facts their opens gave.
 class Permissions : public RealOs {
  protected:
   void SetUp() override {
@@ -262,13 +415,18 @@ class Permissions : public RealOs {
     new_path_ = name("sub/sheet.cue.new");
   }
   void TearDown() override {
-    if (old_ != -1) native_os().close(old_);
-    if (new_ != -1) native_os().close(new_);
+    if (copy_.from != -1) native_os().close(copy_.from);
+    if (copy_.to != -1) native_os().close(copy_.to);
     RealOs::TearDown();
   }
   void open_both() {
-    ASSERT_EQ(native_os().open_read(old_path_.c_str(), &old_), os_ok);
-    ASSERT_EQ(native_os().create_write(new_path_.c_str(), &new_), os_ok);
+    ASSERT_EQ(native_os().open_read(old_path_.c_str(), &copy_.from, &copy_.old_file), os_ok);
+    ASSERT_EQ(native_os().create_write(new_path_.c_str(), &copy_.to, &copy_.new_file), os_ok);
+  }
+  void close_both() {
+    native_os().close(copy_.from);
+    native_os().close(copy_.to);
+    copy_ = {-1, -1, {}, {}};
   }
   mode_t mode_of(const std::string& path) {
     struct stat info;
@@ -277,16 +435,32 @@ class Permissions : public RealOs {
   }
 
   std::string old_path_, new_path_;
-  OsHandle old_ = -1, new_ = -1;
+  PermissionCopy copy_ = {-1, -1, {}, {}};
 };
 
 TEST_F(Permissions, ANewFileIsItsOwnersAloneWhateverTheUmask) {
   mode_t before = umask(0);
   OsHandle handle = -1;
-  EXPECT_EQ(native_os().create_write(new_path_.c_str(), &handle), os_ok);
+  FileFacts facts;
+  EXPECT_EQ(native_os().create_write(new_path_.c_str(), &handle, &facts), os_ok);
   umask(before);
   EXPECT_EQ(mode_of(new_path_), 0600u);
+  EXPECT_EQ(facts.mode, 0600u);
+  EXPECT_EQ(facts.owner, geteuid());
   EXPECT_EQ(native_os().close(handle), os_ok);
+}
+
+TEST_F(Permissions, TheFactsOfAnOpenHoldTheOwnerGroupAndMode) {
+  chmod(old_path_.c_str(), 02751);
+  open_both();
+  struct stat info;
+  ASSERT_EQ(stat(old_path_.c_str(), &info), 0);
+  EXPECT_EQ(copy_.old_file.owner, info.st_uid);
+  EXPECT_EQ(copy_.old_file.group, info.st_gid);
+  EXPECT_EQ(copy_.old_file.mode, 02751u);
+  ASSERT_EQ(stat(new_path_.c_str(), &info), 0);
+  EXPECT_EQ(copy_.new_file.owner, info.st_uid);
+  EXPECT_EQ(copy_.new_file.group, info.st_gid);
 }
 
 TEST_F(Permissions, TheModeIsCopiedWithItsSetIdBitsWhileTheOwnerIsTheSame) {
@@ -295,11 +469,10 @@ TEST_F(Permissions, TheModeIsCopiedWithItsSetIdBitsWhileTheOwnerIsTheSame) {
     chmod(old_path_.c_str(), mode);
     fs::remove(new_path_);
     open_both();
-    EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+    EXPECT_EQ(native_os().copy_owner(&copy_), os_ok);
+    EXPECT_EQ(native_os().copy_mode(copy_), os_ok);
     EXPECT_EQ(mode_of(new_path_), mode);
-    native_os().close(old_);
-    native_os().close(new_);
-    old_ = new_ = -1;
+    close_both();
   }
 }
 
@@ -310,19 +483,67 @@ TEST_F(Permissions, TheOwnerIsGivenWhereThisProcessMayAndTheSetIdBitsGoWhereItIs
   open_both();
   // The owner not given yet: the mode comes without set-user-ID and set-group-ID, and the group
   // it has may do no more than everybody else.
-  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+  EXPECT_EQ(native_os().copy_mode(copy_), os_ok);
   EXPECT_EQ(mode_of(new_path_), 0700u);
-  chmod(old_path_.c_str(), 06754);
-  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+  copy_.old_file.mode = 06754;  // as an open of the old file would find it after a chmod
+  EXPECT_EQ(native_os().copy_mode(copy_), os_ok);
   EXPECT_EQ(mode_of(new_path_), 0744u);
-  chmod(old_path_.c_str(), 06750);
-  EXPECT_EQ(native_os().copy_owner(old_, new_), os_ok);
+  copy_.old_file.mode = 06750;
+  EXPECT_EQ(native_os().copy_owner(&copy_), os_ok);
   struct stat info;
   ASSERT_EQ(stat(new_path_.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, 65534u);
   EXPECT_EQ(info.st_gid, 65534u);
-  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
+  // What the new file now has is noted for the steps after it: they do not ask again.
+  EXPECT_EQ(copy_.new_file.owner, 65534u);
+  EXPECT_EQ(copy_.new_file.group, 65534u);
+  EXPECT_EQ(native_os().copy_mode(copy_), os_ok);
   EXPECT_EQ(mode_of(new_path_), 06750u);
+}
+
+// What the steps do for a user who may not give the new file the old one's owner, nor its group
+// where they do not belong to it: 0 when all is as it should be, else the number of the check
+// that failed. Where the old file is this user's own, it is taken for somebody else's.
+int steps_where_the_owner_is_refused(const std::string& old_path, const std::string& new_path,
+                                     bool own_old_file) {
+  PermissionCopy copy;
+  if (native_os().open_read(old_path.c_str(), &copy.from, &copy.old_file) != os_ok) return 1;
+  if (native_os().create_write(new_path.c_str(), &copy.to, &copy.new_file) != os_ok) return 2;
+  if (own_old_file) copy.old_file.owner = copy.new_file.owner + 1;
+  const FileFacts before = copy.new_file;
+  if (native_os().copy_owner(&copy) == os_ok) return 3;
+  // The facts stay those of the file as it is.
+  if (copy.new_file.owner != before.owner || copy.new_file.group != before.group) return 4;
+  struct stat info;
+  if (fstat(static_cast<int>(copy.to), &info) != 0) return 5;
+  if (info.st_uid != before.owner || info.st_gid != before.group) return 6;
+  if (native_os().copy_mode(copy) != os_ok) return 7;
+  if (fstat(static_cast<int>(copy.to), &info) != 0) return 8;
+  // No set-user-ID under another owner; under another group, the group may do no more than
+  // everybody else.
+  const mode_t expected = copy.old_file.group == before.group ? 0754 : 0744;
+  if ((info.st_mode & 07777) != expected) return 9;
+  return 0;
+}
+
+TEST_F(Permissions, ARefusedOwnerLeavesTheNewFilesFactsAsTheFileIs) {
+  chmod(old_path_.c_str(), 04754);
+  // Root is given every owner: the steps then run as nobody, on root's file.
+  const bool as_nobody = geteuid() == 0;
+  if (as_nobody) fs::permissions(folder_ / "sub", fs::perms::all);
+  constexpr int no_nobody = 90;
+  pid_t child = fork();
+  if (child == 0) {
+    if (as_nobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(no_nobody);
+    }
+    _exit(steps_where_the_owner_is_refused(old_path_, new_path_, !as_nobody));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == no_nobody) GTEST_SKIP() << "this process cannot become nobody";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the check that failed";
 }
 
 // An access list as the kernel keeps it: version 2, then (tag, permissions, id) for each entry.
@@ -361,14 +582,14 @@ TEST_F(Permissions, TheAccessListIsCopiedAsItIsAndNoneStaysNone) {
     GTEST_SKIP() << "this file system keeps no access lists";
   }
   open_both();
-  EXPECT_EQ(native_os().copy_mode(old_, new_), os_ok);
-  EXPECT_EQ(native_os().copy_acl(old_, new_), os_ok);
+  EXPECT_EQ(native_os().copy_mode(copy_), os_ok);
+  EXPECT_EQ(native_os().copy_acl(copy_), os_ok);
   EXPECT_EQ(acl_of(new_path_), list);
   EXPECT_EQ(mode_of(new_path_), 0640u);
 
   // Without a list the new file has none either, whatever it had taken from its folder.
   ASSERT_EQ(removexattr(old_path_.c_str(), acl_name), 0);
-  EXPECT_EQ(native_os().copy_acl(old_, new_), os_ok);
+  EXPECT_EQ(native_os().copy_acl(copy_), os_ok);
   EXPECT_EQ(acl_of(new_path_), "");
   EXPECT_EQ(errno, ENODATA);
 }

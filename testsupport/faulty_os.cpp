@@ -20,6 +20,7 @@ bool chunked_reads = false;
 uint32_t chunk_state = 0;  // xorshift32's state; never 0 while reads are chunked
 std::FILE* log_file = nullptr;
 Plant planted_after_move;
+Plant swapped_in_before_move;
 
 // What the log calls a handle: the name it was opened with, "<stdout>", or its number.
 struct HandleName {
@@ -63,8 +64,10 @@ HandleName name_of(OsHandle handle) {
   return name;
 }
 
-const char* const kind_names[] = {"open_read", "create_write", "read",      "write",    "close",
-                                  "move",      "copy_owner",   "copy_mode", "copy_acl", "any"};
+const char* const kind_names[] = {
+    "open_read",     "create_write", "read_at",   "write",    "close", "move",
+    "facts_of_name", "copy_owner",   "copy_mode", "copy_acl", "any"};
+static_assert(sizeof kind_names / sizeof kind_names[0] == static_cast<size_t>(OsCallKind::count));
 
 // Notes the call and what it acts on: one or two names.
 void note(OsCallKind kind, const char* what, const char* and_what) {
@@ -92,22 +95,22 @@ uint32_t next_chunk_size() {
   return (chunk_state >> 24) + 1;
 }
 
-OsError open_read(const char* name, OsHandle* handle) {
+OsError open_read(const char* name, OsHandle* handle, FileFacts* facts) {
   if (fails(OsCallKind::open_read, name)) return plan.error;
-  OsError error = base->open_read(name, handle);
+  OsError error = base->open_read(name, handle, facts);
   if (error == os_ok) remember_name(*handle, name);
   return error;
 }
 
-OsError create_write(const char* name, OsHandle* handle) {
+OsError create_write(const char* name, OsHandle* handle, FileFacts* facts) {
   if (fails(OsCallKind::create_write, name)) return plan.error;
-  OsError error = base->create_write(name, handle);
+  OsError error = base->create_write(name, handle, facts);
   if (error == os_ok) remember_name(*handle, name);
   return error;
 }
 
-OsError read(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
-  if (fails(OsCallKind::read, name_of(handle).text)) {
+OsError read_at(OsHandle handle, uint64_t offset, char* buffer, uint32_t size, uint32_t* got) {
+  if (fails(OsCallKind::read_at, name_of(handle).text)) {
     *got = 0;
     return plan.error;
   }
@@ -115,7 +118,7 @@ OsError read(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
     uint32_t chunk = next_chunk_size();
     if (chunk < size) size = chunk;
   }
-  return base->read(handle, buffer, size, got);
+  return base->read_at(handle, offset, buffer, size, got);
 }
 
 OsError write(OsHandle handle, const char* bytes, uint32_t size, uint32_t* written) {
@@ -150,7 +153,21 @@ bool plant_at(const char* name, const Plant& plant) {
   return std::fclose(file) == 0 && written;
 }
 
+// Takes the file at `name` away to NAME.swapped-away and puts `plant` in its place; false when
+// it could not.
+bool swap_at(const char* name, const Plant& plant) {
+  char away[4096];
+  int length = std::snprintf(away, sizeof away, "%s.swapped-away", name);
+  if (length < 0 || static_cast<size_t>(length) >= sizeof away) return false;
+  return std::rename(name, away) == 0 && plant_at(name, plant);
+}
+
 OsError move(const char* from, const char* to) {
+  if (swapped_in_before_move.kind != Plant::Kind::nothing) {
+    // A racer that cannot swap would let the test pass for the wrong reason.
+    if (!swap_at(from, swapped_in_before_move)) std::abort();
+    swapped_in_before_move = {};
+  }
   if (fails(OsCallKind::move, from, to)) return plan.error;
   OsError error = base->move(from, to);
   if (error == os_ok && planted_after_move.kind != Plant::Kind::nothing) {
@@ -165,52 +182,72 @@ bool is_console(OsHandle handle) {
   return base->is_console(handle);
 }
 
-OsError copy_owner(OsHandle from, OsHandle to) {
-  if (fails(OsCallKind::copy_owner, name_of(from).text, name_of(to).text)) return plan.error;
-  return base->copy_owner(from, to);
+OsError facts_of_name(const char* name, FileFacts* facts) {
+  if (fails(OsCallKind::facts_of_name, name)) return plan.error;
+  return base->facts_of_name(name, facts);
 }
 
-OsError copy_mode(OsHandle from, OsHandle to) {
-  if (fails(OsCallKind::copy_mode, name_of(from).text, name_of(to).text)) return plan.error;
-  return base->copy_mode(from, to);
+// A failed step leaves the new file as it was: for copy_owner, its facts as well.
+OsError copy_owner(PermissionCopy* copy) {
+  if (fails(OsCallKind::copy_owner, name_of(copy->from).text, name_of(copy->to).text)) {
+    return plan.error;
+  }
+  return base->copy_owner(copy);
 }
 
-OsError copy_acl(OsHandle from, OsHandle to) {
-  if (fails(OsCallKind::copy_acl, name_of(from).text, name_of(to).text)) return plan.error;
-  return base->copy_acl(from, to);
+OsError copy_mode(const PermissionCopy& copy) {
+  if (fails(OsCallKind::copy_mode, name_of(copy.from).text, name_of(copy.to).text)) {
+    return plan.error;
+  }
+  return base->copy_mode(copy);
 }
 
-constexpr OsCalls faulty_calls = {open_read, create_write, read,       write,     close,
-                                  move,      is_console,   copy_owner, copy_mode, copy_acl};
+OsError copy_acl(const PermissionCopy& copy) {
+  if (fails(OsCallKind::copy_acl, name_of(copy.from).text, name_of(copy.to).text)) {
+    return plan.error;
+  }
+  return base->copy_acl(copy);
+}
+
+constexpr OsCalls faulty_calls = {open_read,     create_write, read_at,    write,     close,   move,
+                                  facts_of_name, is_console,   copy_owner, copy_mode, copy_acl};
+
+// The kind a plan's text names, or count for none.
+OsCallKind kind_named(const char* text, size_t length) {
+  for (int kind = 0; kind < static_cast<int>(OsCallKind::count); ++kind) {
+    if (std::strlen(kind_names[kind]) == length &&
+        std::strncmp(text, kind_names[kind], length) == 0)
+      return static_cast<OsCallKind>(kind);
+  }
+  // The positioned read's name before it read at an offset, as older plans give it.
+  if (length == 4 && std::strncmp(text, "read", length) == 0) return OsCallKind::read_at;
+  return OsCallKind::count;
+}
 
 }  // namespace
 
 bool parse_fault_plan(const char* text, FaultPlan* parsed) {
   const char* colon = std::strchr(text, ':');
   if (colon == nullptr) return false;
-  for (int kind = 0; kind < static_cast<int>(OsCallKind::count); ++kind) {
-    size_t length = std::strlen(kind_names[kind]);
-    if (static_cast<size_t>(colon - text) != length || std::strncmp(text, kind_names[kind], length))
-      continue;
-    char* rest = nullptr;
-    long nth = std::strtol(colon + 1, &rest, 10);
-    if (*rest != ':' || nth < 1) return false;
-    char* end = nullptr;
-    unsigned long error = std::strtoul(rest + 1, &end, 10);
-    if (end == rest + 1) return false;
-    unsigned long taken = 0;
-    if (*end == ':') {
-      char* taken_end = nullptr;
-      taken = std::strtoul(end + 1, &taken_end, 10);
-      if (taken_end == end + 1) return false;
-      end = taken_end;
-    }
-    if (*end != 0) return false;
-    *parsed = {static_cast<OsCallKind>(kind), static_cast<int>(nth), static_cast<OsError>(error),
-               static_cast<uint32_t>(taken)};
-    return true;
+  OsCallKind kind = kind_named(text, static_cast<size_t>(colon - text));
+  if (kind == OsCallKind::count) return false;
+  char* rest = nullptr;
+  long nth = std::strtol(colon + 1, &rest, 10);
+  if (*rest != ':' || nth < 1) return false;
+  char* end = nullptr;
+  unsigned long error = std::strtoul(rest + 1, &end, 10);
+  if (end == rest + 1) return false;
+  unsigned long taken = 0;
+  if (*end == ':') {
+    char* taken_end = nullptr;
+    taken = std::strtoul(end + 1, &taken_end, 10);
+    if (taken_end == end + 1) return false;
+    end = taken_end;
   }
-  return false;
+  if (*end != 0) return false;
+  *parsed = {kind, static_cast<int>(nth), static_cast<OsError>(error),
+             static_cast<uint32_t>(taken)};
+  return true;
 }
 
 void use_faulty_os(const OsCalls& forward_to, FaultPlan chosen) {
@@ -229,7 +266,8 @@ void use_read_chunks(uint32_t seed) {
 }
 
 void log_calls_to(const char* path) {
-  log_file = std::fopen(path, "wb");
+  if (log_file != nullptr) std::fclose(log_file);
+  log_file = path != nullptr ? std::fopen(path, "wb") : nullptr;
 }
 
 int calls_seen(OsCallKind kind) {
@@ -253,4 +291,8 @@ bool parse_plant(const char* text, Plant* plant) {
 
 void plant_after_move(Plant plant) {
   planted_after_move = plant;
+}
+
+void swap_before_move(Plant plant) {
+  swapped_in_before_move = plant;
 }

@@ -3,6 +3,11 @@
 // rewrite, the fuzz targets and the benchmarks. Error numbers are those the real sides give: 2
 // for a missing file, 183 for a taken name at a move, 80 at a create, 6 for a handle that is not
 // open for the call.
+//
+// A handle follows its file as a real one does: a file moved while open is read under its new
+// name. Each file has an index of its own (its facts' `index`, on volume 1), given at its first
+// use and kept through moves; a file a test puts at a name itself takes the index that name had,
+// if any, so a test that puts another file at a name erases the name from `indexes` as well.
 
 #include <cstdint>
 #include <map>
@@ -12,6 +17,8 @@
 
 struct MemoryOs {
   std::map<std::string, std::string> files;
+  std::map<std::string, uint64_t> indexes;  // the files' own numbers, by name
+  uint64_t next_index = 1;
   uint32_t read_limit = 0;   // when not 0, no read hands back more bytes than this
   uint32_t write_limit = 0;  // when not 0, writes take at most this many bytes in all (a full disk)
   bool keep_writes = true;   // false: written bytes are counted and dropped (a sink)

@@ -37,11 +37,13 @@ bool read_more(LineFile& file) {
   unsigned kept = file.end - file.position;
   if (kept > 0) std::memmove(file.buffer, file.buffer + file.position, kept);
   uint32_t got = 0;
-  OsError error = os().read(file.handle, file.buffer + kept, buffer_size - kept, &got);
+  OsError error =
+      os().read_at(file.handle, file.offset, file.buffer + kept, buffer_size - kept, &got);
   if (error != os_ok) {
     if (error != os_broken_pipe) set_os_failure(error);
     got = 0;
   }
+  file.offset += got;
   file.position = 0;
   file.end = static_cast<uint16_t>(kept + got);
   map_line_stops(file.buffer, file.end, file.stops);
@@ -104,6 +106,8 @@ void open_as(LineFile& file, FileState state, OsHandle handle) {
   file.state = state;
   file.handle = handle;
   file.is_console = false;
+  file.borrowed = false;
+  file.offset = 0;
   file.position = 0;
   file.end = 0;
 }
@@ -115,7 +119,10 @@ void bind_name(LineFile& file, const ShortLine& name) {
   file.state = FileState::closed;
   file.is_console = false;
   file.is_standard = false;
+  file.borrowed = false;
   file.handle = 0;
+  file.offset = 0;
+  file.facts = {};
   file.position = 0;
   file.end = 0;
 }
@@ -142,17 +149,21 @@ void write_out_standard_error() {
 void open_input(LineFile& file) {
   if (io_code_pending()) return;
   OsHandle handle = 0;
-  OsError error = os().open_read(file.name, &handle);
+  FileFacts facts;
+  OsError error = os().open_read(file.name, &handle, &facts);
   if (error != os_ok) return set_os_failure(error);
   open_as(file, FileState::input, handle);
+  file.facts = facts;
 }
 
 void create_output(LineFile& file) {
   if (io_code_pending()) return;
   OsHandle handle = 0;
-  OsError error = os().create_write(file.name, &handle);
+  FileFacts facts;
+  OsError error = os().create_write(file.name, &handle, &facts);
   if (error != os_ok) return set_os_failure(error);
   open_as(file, FileState::output, handle);
+  file.facts = facts;
 }
 
 void rename_closed(LineFile& file, const ShortLine& new_name) {
@@ -168,9 +179,57 @@ void copy_permissions(const LineFile& from, const LineFile& to) {
   if (io_code_pending() || from.state != FileState::input || to.state != FileState::output) return;
   // In this order: a new owner may clear the mode's set-ID bits, and a new mode rewrites the
   // list's mask. Each step is tried whatever the one before it did.
-  os().copy_owner(from.handle, to.handle);
-  os().copy_mode(from.handle, to.handle);
-  os().copy_acl(from.handle, to.handle);
+  PermissionCopy copy = {from.handle, to.handle, from.facts, to.facts};
+  os().copy_owner(&copy);
+  os().copy_mode(copy);
+  os().copy_acl(copy);
+}
+
+void rewind_input(LineFile& file) {
+  if (io_code_pending() || !check_readable(file)) return;
+  file.offset = 0;
+  file.position = 0;
+  file.end = 0;
+}
+
+void open_second_reader(const LineFile& from, LineFile& to) {
+  if (io_code_pending() || !check_readable(from)) return;
+  std::memcpy(to.name, from.name, sizeof to.name);
+  to.is_standard = false;
+  to.facts = from.facts;
+  open_as(to, FileState::input, from.handle);
+  to.borrowed = true;
+}
+
+bool names_same_file(const LineFile& file, const ShortLine& name) {
+  if (io_code_pending() || !check_readable(file)) return false;
+  char zero_terminated[ShortLine::capacity + 1];
+  copy_name(zero_terminated, name);
+  FileFacts facts;
+  OsError error = os().facts_of_name(zero_terminated, &facts);
+  if (error != os_ok) {
+    set_os_failure(error);
+    return false;
+  }
+  return facts.volume == file.facts.volume && facts.index == file.facts.index;
+}
+
+int read_bytes_at(LineFile& file, uint64_t offset, char* bytes, int count) {
+  if (io_code_pending() || !check_readable(file) || count <= 0) return 0;
+  // A read may hand back fewer bytes than asked for: read on until there are enough.
+  int taken = 0;
+  while (taken < count) {
+    uint32_t got = 0;
+    OsError error = os().read_at(file.handle, offset + static_cast<uint64_t>(taken), bytes + taken,
+                                 static_cast<uint32_t>(count - taken), &got);
+    if (error != os_ok) {
+      if (error != os_broken_pipe) set_os_failure(error);
+      break;
+    }
+    if (got == 0) break;
+    taken += static_cast<int>(got);
+  }
+  return taken;
 }
 
 void line_file_detail::read_rest_of_line(LineFile& file, ShortLine& line) {
@@ -233,12 +292,13 @@ void close_file(LineFile& file) {
   if (io_code_pending()) return;
   if (file.state == FileState::closed) return set_io_code(io_file_not_open);
   write_out(file);  // a short write leaves 101 pending; the file is closed all the same
-  if (!file.is_standard) {
+  if (!file.is_standard && !file.borrowed) {
     OsError error = os().close(file.handle);
     if (error != os_ok) set_os_failure(error);
   }
   file.state = FileState::closed;
   file.handle = 0;
+  file.borrowed = false;
 }
 
 LineFile& standard_output() {

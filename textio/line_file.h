@@ -19,7 +19,10 @@ struct LineFile {
   FileState state = FileState::closed;
   bool is_console = false;   // output is written out at every line end
   bool is_standard = false;  // a standard handle: never released
+  bool borrowed = false;     // the handle belongs to another LineFile: never released
   OsHandle handle = 0;
+  uint64_t offset = 0;    // where in the file the next read starts
+  FileFacts facts;        // what the file is, as open_input or create_output found it
   uint16_t position = 0;  // next byte to read, or next free byte when writing
   uint16_t end = 0;       // end of the valid bytes when reading
   // Aligned and always initialised, so that its stops can be mapped in whole aligned blocks.
@@ -30,13 +33,43 @@ struct LineFile {
 void bind_name(LineFile& file, const ShortLine& name);
 // Binds standard_output() to the process's own, already open.
 void bind_standard_output();
+// Opens an existing regular file for reading from its first byte, and notes its facts.
 void open_input(LineFile& file);
+// Creates a new file for writing, and notes its facts.
 void create_output(LineFile& file);
 void rename_closed(LineFile& file, const ShortLine& new_name);
 // Gives the output file `to` the owner and group, then the permission bits, then the access
 // control list of the input file `from`, each where the system lets this process. None of it is
-// a failure: a step the system refuses leaves that part as it was, and no code pending.
+// a failure: a step the system refuses leaves that part as it was, and no code pending. What
+// each file has is taken from the facts noted when it was opened: the system is not asked again.
 void copy_permissions(const LineFile& from, const LineFile& to);
+
+// Reading a file again, and more than once at a time, through the handle already open: the file
+// read is the file that was opened, whatever its name stands for meanwhile. None of these makes
+// a system call.
+//
+// An input file is read again from its first byte: what was buffered is dropped. 103 or 104 on a
+// file that is not `input`, as for read_line.
+void rewind_input(LineFile& file);
+// `to` becomes a second reader of the file `from` holds open for input, with its own buffer and
+// place, starting at the first byte: the same handle, borrowed (close_file on `to` releases
+// nothing, but closes `to`), and `from`'s name and facts. 103 or 104 when `from` is not `input`.
+// `from` must stay open while `to` reads.
+void open_second_reader(const LineFile& from, LineFile& to);
+// Whether `name` stands now for the very file `file` holds open (the same volume and index).
+// False on a file that is not `input` (103 or 104 pending) and when the system cannot say what
+// the name is: its code is left pending then (2 when nothing stands there, 3 when its folder is
+// missing, and so on), so the caller can take it and tell "not there" from "another file".
+// With a code already pending it asks nothing and says false.
+bool names_same_file(const LineFile& file, const ShortLine& name);
+// The size in bytes the file had when it was opened.
+inline uint64_t file_size(const LineFile& file) {
+  return file.facts.size;
+}
+// Reads up to `count` bytes at `offset` of an input file into `bytes`, without touching its
+// buffer or its place, and returns how many there were: fewer only at the end of the file (or
+// after a failed read, whose code is then pending). 103 or 104 on a file that is not `input`.
+int read_bytes_at(LineFile& file, uint64_t offset, char* bytes, int count);
 
 // Reads the next line, without its line end; a line longer than 255 bytes is cut there and the
 // rest of it passed over. Defined below: its usual case is inline.

@@ -89,41 +89,60 @@ bool is_regular_file(const struct stat& info) {
   return S_ISREG(info.st_mode);
 }
 
+void fill_facts(const struct stat& info, FileFacts* facts) {
+  facts->volume = static_cast<uint64_t>(info.st_dev);
+  facts->index = static_cast<uint64_t>(info.st_ino);
+  facts->size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  facts->owner = static_cast<uint32_t>(info.st_uid);
+  facts->group = static_cast<uint32_t>(info.st_gid);
+  facts->mode = static_cast<uint32_t>(info.st_mode & 07777);
+}
+
 // No handle is opened close-on-exec: the process runs no other program, and the flag would cost
 // a call per open where the C library sets it after the open (musl).
-OsError open_read(const char* name, OsHandle* handle) {
-  // Only regular files are read. A device is not even opened, since opening one can act (a tape
-  // rewinds); what is opened is checked again below, as the name may change meanwhile.
-  struct stat info;
-  if (stat(name, &info) == 0 && !is_regular_file(info)) return os_access_denied;
-  // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever. On the
-  // regular file that alone is kept it changes nothing: reads of it wait as reads do.
+OsError open_read(const char* name, OsHandle* handle, FileFacts* facts) {
+  // Without O_NONBLOCK, opening a named pipe waits for a writer, possibly for ever; O_NOCTTY keeps
+  // a terminal from becoming the process's own. On the regular file that alone is kept they
+  // change nothing: reads of it wait as reads do. What was opened is decided by the handle's own
+  // status, which is also the file's facts: the name is not asked first, as it may change
+  // between that question and the open.
   int fd = open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return error_from_errno(errno, name);
   // Windows will not open a folder as a file; neither do we, nor a named pipe, a socket or a
   // device, whose reads could wait or run for ever.
+  struct stat info;
   if (fstat(fd, &info) != 0 || !is_regular_file(info)) {
     close(fd);
     return os_access_denied;
   }
+  fill_facts(info, facts);
   *handle = fd;
   return os_ok;
 }
 
-OsError create_write(const char* name, OsHandle* handle) {
+OsError create_write(const char* name, OsHandle* handle, FileFacts* facts) {
   // Only where nothing stands: whatever took the name meanwhile (a file, or a symbolic link to
   // one) is neither followed nor emptied. Nobody else may read the file until it has the old
   // sheet's permissions.
   int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
   if (fd < 0) return errno == EEXIST ? os_file_exists : error_from_errno(errno, name);
+  // Its owner and group: the folder's group may be given to it rather than this process's.
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    // Not removed: by now the name may stand for somebody else's file.
+    OsError error = error_from_errno(errno);
+    close(fd);
+    return error;
+  }
+  fill_facts(info, facts);
   *handle = fd;
   return os_ok;
 }
 
-OsError read_bytes(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
+OsError read_at(OsHandle handle, uint64_t offset, char* buffer, uint32_t size, uint32_t* got) {
   ssize_t count;
   do {
-    count = read(static_cast<int>(handle), buffer, size);
+    count = pread(static_cast<int>(handle), buffer, size, static_cast<off_t>(offset));
   } while (count < 0 && errno == EINTR);
   *got = count > 0 ? static_cast<uint32_t>(count) : 0;
   return count < 0 ? error_from_errno(errno) : os_ok;
@@ -170,46 +189,54 @@ OsError move(const char* from, const char* to) {
   return os_ok;
 }
 
+OsError facts_of_name(const char* name, FileFacts* facts) {
+  struct stat info;
+  if (stat(name, &info) != 0) return error_from_errno(errno, name);
+  fill_facts(info, facts);
+  return os_ok;
+}
+
 bool is_console(OsHandle handle) {
   return isatty(static_cast<int>(handle)) == 1;
 }
 
-// The two files' status, or the error of the first that cannot give it.
-OsError status_of(OsHandle from, OsHandle to, struct stat* old_file, struct stat* new_file) {
-  if (fstat(static_cast<int>(from), old_file) != 0) return error_from_errno(errno);
-  if (fstat(static_cast<int>(to), new_file) != 0) return error_from_errno(errno);
-  return os_ok;
+bool same_owner(const FileFacts& old_file, const FileFacts& new_file) {
+  return old_file.owner == new_file.owner && old_file.group == new_file.group;
 }
 
-bool same_owner(const struct stat& old_file, const struct stat& new_file) {
-  return old_file.st_uid == new_file.st_uid && old_file.st_gid == new_file.st_gid;
-}
-
-OsError copy_owner(OsHandle from, OsHandle to) {
-  struct stat old_file, new_file;
-  if (OsError error = status_of(from, to, &old_file, &new_file); error != os_ok) return error;
+OsError copy_owner(PermissionCopy* copy) {
+  const FileFacts& old_file = copy->old_file;
+  FileFacts& new_file = copy->new_file;
   if (same_owner(old_file, new_file)) return os_ok;
-  int fd = static_cast<int>(to);
-  if (fchown(fd, old_file.st_uid, old_file.st_gid) == 0) return os_ok;
+  int fd = static_cast<int>(copy->to);
+  uid_t owner = static_cast<uid_t>(old_file.owner);
+  gid_t group = static_cast<gid_t>(old_file.group);
+  if (fchown(fd, owner, group) == 0) {
+    new_file.owner = old_file.owner;
+    new_file.group = old_file.group;
+    return os_ok;
+  }
   // Only root gives a file away; a user may still give it a group of their own.
   int number = errno;
-  if (old_file.st_gid != new_file.st_gid) fchown(fd, static_cast<uid_t>(-1), old_file.st_gid);
+  if (old_file.group != new_file.group && fchown(fd, static_cast<uid_t>(-1), group) == 0) {
+    new_file.group = old_file.group;
+  }
   return error_from_errno(number);
 }
 
-OsError copy_mode(OsHandle from, OsHandle to) {
-  struct stat old_file, new_file;
-  if (OsError error = status_of(from, to, &old_file, &new_file); error != os_ok) return error;
-  mode_t bits = old_file.st_mode & 07777;
+OsError copy_mode(const PermissionCopy& copy) {
+  const FileFacts& old_file = copy.old_file;
+  const FileFacts& new_file = copy.new_file;
+  mode_t bits = static_cast<mode_t>(old_file.mode & 07777);
   // Set-user-ID and set-group-ID would run the sheet as somebody it was never given to.
   if (!same_owner(old_file, new_file)) bits &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
   // A group the sheet could not be given would gain what the old group had: here it may do no
   // more than everybody else may.
-  if (old_file.st_gid != new_file.st_gid) {
+  if (old_file.group != new_file.group) {
     mode_t group = bits & S_IRWXG & ((bits & S_IRWXO) << 3);
     bits = (bits & ~static_cast<mode_t>(S_IRWXG)) | group;
   }
-  return fchmod(static_cast<int>(to), bits) == 0 ? os_ok : error_from_errno(errno);
+  return fchmod(static_cast<int>(copy.to), bits) == 0 ? os_ok : error_from_errno(errno);
 }
 
 constexpr const char* access_acl = "system.posix_acl_access";
@@ -222,14 +249,12 @@ OsError remove_acl(int fd) {
   return error_from_errno(errno);
 }
 
-OsError copy_acl(OsHandle from, OsHandle to) {
-  int fd = static_cast<int>(to);
+OsError copy_acl(const PermissionCopy& copy) {
+  int fd = static_cast<int>(copy.to);
   // The list's group entry is for the file's own group: under another group it would give that
   // group what the old one had. Such a sheet keeps its mode alone.
-  struct stat old_file, new_file;
-  if (OsError error = status_of(from, to, &old_file, &new_file); error != os_ok) return error;
-  if (old_file.st_gid != new_file.st_gid) return remove_acl(fd);
-  ssize_t size = fgetxattr(static_cast<int>(from), access_acl, acl_bytes, sizeof acl_bytes);
+  if (copy.old_file.group != copy.new_file.group) return remove_acl(fd);
+  ssize_t size = fgetxattr(static_cast<int>(copy.from), access_acl, acl_bytes, sizeof acl_bytes);
   if (size >= 0) {
     return fsetxattr(fd, access_acl, acl_bytes, static_cast<size_t>(size), 0) == 0
                ? os_ok
@@ -244,8 +269,9 @@ OsError copy_acl(OsHandle from, OsHandle to) {
 }  // namespace
 
 const OsCalls& native_os() {
-  static constexpr OsCalls calls = {open_read, create_write, read_bytes, write_bytes, close_handle,
-                                    move,      is_console,   copy_owner, copy_mode,   copy_acl};
+  static constexpr OsCalls calls = {open_read,    create_write, read_at,       write_bytes,
+                                    close_handle, move,         facts_of_name, is_console,
+                                    copy_owner,   copy_mode,    copy_acl};
   return calls;
 }
 

@@ -17,12 +17,15 @@ using Handle = void*;
 constexpr Dword generic_read = 0x80000000;
 constexpr Dword generic_write = 0x40000000;
 constexpr Dword no_sharing = 0;
-constexpr Dword share_read = 1;    // others may read too, and nobody may write or delete meanwhile
+// Others may read too, and rename the file (this process as well, as the run renames the sheet it
+// holds open); nobody may write it meanwhile.
+constexpr Dword share_read_and_delete = 1 | 4;
 constexpr Dword full_sharing = 7;  // read, write and delete
 constexpr Dword query_only = 0;    // no access: asks what the file is
 constexpr Dword create_new = 1;
 constexpr Dword open_existing = 3;
 constexpr Dword normal_attributes = 0x80;
+constexpr Dword backup_semantics = 0x02000000;  // lets a folder be opened, to be asked about
 constexpr Dword directory_attribute = 0x10;
 constexpr Dword invalid_attributes = 0xFFFFFFFF;
 constexpr Dword file_type_disk = 1;
@@ -31,7 +34,31 @@ constexpr Dword std_output_handle = static_cast<Dword>(-11);
 constexpr Dword std_error_handle = static_cast<Dword>(-12);
 constexpr Dword fail_critical_errors = 0x0001;
 constexpr Dword no_open_file_error_box = 0x8000;
+constexpr Dword error_handle_eof = 38;
 const Handle invalid_handle = reinterpret_cast<Handle>(static_cast<intptr_t>(-1));
+
+// OVERLAPPED: on a handle opened for synchronous reads, only the offset is used.
+struct Overlapped {
+  uintptr_t internal = 0;
+  uintptr_t internal_high = 0;
+  Dword offset = 0;
+  Dword offset_high = 0;
+  Handle event = nullptr;
+};
+
+struct FileTime {
+  Dword low, high;
+};
+
+// BY_HANDLE_FILE_INFORMATION.
+struct FileInformation {
+  Dword attributes;
+  FileTime created, accessed, written;
+  Dword volume_serial_number;
+  Dword size_high, size_low;
+  Dword links;
+  Dword index_high, index_low;
+};
 
 }  // namespace
 
@@ -51,6 +78,7 @@ BRENVIK_WINAPI Bool MoveFileA(const char* from, const char* to);
 BRENVIK_WINAPI Dword GetFileAttributesA(const char* name);
 BRENVIK_WINAPI Handle GetStdHandle(Dword which);
 BRENVIK_WINAPI Dword GetFileType(Handle file);
+BRENVIK_WINAPI Bool GetFileInformationByHandle(Handle file, FileInformation* information);
 BRENVIK_WINAPI char* GetCommandLineA();
 BRENVIK_WINAPI Dword GetLastError();
 BRENVIK_WINAPI unsigned SetErrorMode(unsigned mode);
@@ -87,42 +115,73 @@ OsError last_error() {
 }
 
 OsError open_file(const char* name, Dword access, Dword sharing, Dword disposition,
-                  OsHandle* handle) {
+                  Dword attributes, OsHandle* handle) {
   SystemName system_name;
   if (!to_system_name(name, &system_name)) return os_filename_too_long;
-  // A folder does not open without the backup flag, so it is refused with 5 here, as wanted.
-  Handle opened = CreateFileA(system_name.text, access, sharing, nullptr, disposition,
-                              normal_attributes, nullptr);
+  Handle opened =
+      CreateFileA(system_name.text, access, sharing, nullptr, disposition, attributes, nullptr);
   if (opened == invalid_handle) return last_error();
   *handle = reinterpret_cast<OsHandle>(opened);
   return os_ok;
 }
 
-OsError open_read(const char* name, OsHandle* handle) {
-  // The run reads the sheet and the track list twice over, each with two handles at once: reads
-  // are shared, writes are not.
-  OsError error = open_file(name, generic_read, share_read, open_existing, handle);
-  if (error != os_ok) return error;
-  // Only files on a disk are read: names such as CON or NUL open devices, and a console would
-  // be waited on for ever.
-  if (GetFileType(handle_of(*handle)) != file_type_disk) {
-    CloseHandle(handle_of(*handle));
-    return os_access_denied;
-  }
+uint64_t joined(Dword high, Dword low) {
+  return static_cast<uint64_t>(high) << 32 | low;
+}
+
+// The facts of an open file, in one call.
+OsError facts_of_handle(Handle file, FileFacts* facts) {
+  FileInformation information;
+  if (!GetFileInformationByHandle(file, &information)) return last_error();
+  *facts = {};
+  facts->volume = information.volume_serial_number;
+  facts->index = joined(information.index_high, information.index_low);
+  facts->size = joined(information.size_high, information.size_low);
   return os_ok;
 }
 
-OsError create_write(const char* name, OsHandle* handle) {
-  // Only where nothing stands: whatever took the name meanwhile is left as it is (80). The new
-  // file takes its folder's permissions, as every new file does here.
-  return open_file(name, generic_write, no_sharing, create_new, handle);
+// Closes a handle that is not handed out, and says why.
+OsError refuse(OsHandle handle, OsError error) {
+  CloseHandle(handle_of(handle));
+  return error;
 }
 
-OsError read_bytes(OsHandle handle, char* buffer, uint32_t size, uint32_t* got) {
+OsError open_read(const char* name, OsHandle* handle, FileFacts* facts) {
+  // The run reads a file while it holds it open, and renames the sheet it holds: reads and
+  // renames are shared, writes are not. A folder does not open without the backup flag, so it
+  // is refused with 5 here, as wanted.
+  OsError error = open_file(name, generic_read, share_read_and_delete, open_existing,
+                            normal_attributes, handle);
+  if (error != os_ok) return error;
+  // Only files on a disk are read: names such as CON or NUL open devices, and a console would
+  // be waited on for ever.
+  if (GetFileType(handle_of(*handle)) != file_type_disk) return refuse(*handle, os_access_denied);
+  error = facts_of_handle(handle_of(*handle), facts);
+  return error == os_ok ? os_ok : refuse(*handle, error);
+}
+
+OsError create_write(const char* name, OsHandle* handle, FileFacts* facts) {
+  // Only where nothing stands: whatever took the name meanwhile is left as it is (80). The new
+  // file takes its folder's permissions, as every new file does here.
+  OsError error = open_file(name, generic_write, no_sharing, create_new, normal_attributes, handle);
+  if (error != os_ok) return error;
+  error = facts_of_handle(handle_of(*handle), facts);
+  return error == os_ok ? os_ok : refuse(*handle, error);
+}
+
+OsError read_at(OsHandle handle, uint64_t offset, char* buffer, uint32_t size, uint32_t* got) {
+  // On a handle opened for synchronous reads the offset is taken from here, and the read is
+  // done when the call returns.
+  Overlapped at;
+  at.offset = static_cast<Dword>(offset);
+  at.offset_high = static_cast<Dword>(offset >> 32);
   Dword count = 0;
-  Bool done = ReadFile(handle_of(handle), buffer, size, &count, nullptr);
+  Bool done = ReadFile(handle_of(handle), buffer, size, &count, &at);
   *got = done ? count : 0;
-  return done ? os_ok : last_error();  // a closed pipe says 109, which the caller takes as the end
+  if (done) return os_ok;
+  Dword error = GetLastError();
+  if (error == error_handle_eof) return os_ok;  // at or past the end: nothing more to read
+  return error != 0 ? error : os_gen_failure;
 }
 
 OsError write_bytes(OsHandle handle, const char* bytes, uint32_t size, uint32_t* written) {
@@ -175,13 +234,30 @@ OsError move(const char* from, const char* to) {
   return MoveFileA(system_from.text, system_to.text) ? os_ok : last_error();
 }
 
+OsError facts_of_name(const char* name, FileFacts* facts) {
+  // A handle that neither reads nor writes and shares the file with everybody, so that asking
+  // disturbs nobody; the backup flag opens a folder as well. A link is followed, as open_read
+  // follows it.
+  OsHandle handle = 0;
+  OsError error =
+      open_file(name, query_only, full_sharing, open_existing, backup_semantics, &handle);
+  if (error != os_ok) return error;
+  error = facts_of_handle(handle_of(handle), facts);
+  CloseHandle(handle_of(handle));
+  return error;
+}
+
 bool is_console(OsHandle handle) {
   return GetFileType(handle_of(handle)) == file_type_char;
 }
 
 // A new file takes its folder's permissions; the old sheet's owner and access list are not
 // carried over, so these do nothing.
-OsError keep_folder_permissions(OsHandle, OsHandle) {
+OsError keep_folder_owner(PermissionCopy*) {
+  return os_ok;
+}
+
+OsError keep_folder_permissions(const PermissionCopy&) {
   return os_ok;
 }
 
@@ -203,12 +279,13 @@ uint32_t image_size() {
 const OsCalls& native_os() {
   static constexpr OsCalls calls = {open_read,
                                     create_write,
-                                    read_bytes,
+                                    read_at,
                                     write_bytes,
                                     close_handle,
                                     move,
+                                    facts_of_name,
                                     is_console,
-                                    keep_folder_permissions,
+                                    keep_folder_owner,
                                     keep_folder_permissions,
                                     keep_folder_permissions};
   return calls;

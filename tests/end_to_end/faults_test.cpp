@@ -27,7 +27,7 @@ namespace {
 
 // ---- Every call of a run made to fail --------------------------------------------------------
 
-// One call the tool made, as the faults build's log names it: "read a.cue.bak".
+// One call the tool made, as the faults build's log names it: "read_at a.cue.bak".
 struct Call {
   std::string kind, target;
 };
@@ -52,8 +52,8 @@ struct PlantedError {
 std::vector<PlantedError> errors_for(const std::string& kind) {
   if (kind == "open_read" || kind == "create_write") return {{2, 2}, {3, 3}, {5, 5}};
   if (kind == "move") return {{2, 2}, {3, 3}, {5, 5}, {183, 5}};
-  if (kind == "read") return {{30, 161}};    // a read fault, translated as 19 to 31 are
-  if (kind == "write") return {{112, 101}};  // a short write (the disk is full) is 101
+  if (kind == "read_at") return {{30, 161}};  // a read fault, translated as 19 to 31 are
+  if (kind == "write") return {{112, 101}};   // a short write (the disk is full) is 101
   if (kind == "close") return {{29, 160}};
   // The new sheet's owner, mode and access list: a refusal is no failure of the run.
   if (kind == "copy_owner" || kind == "copy_mode" || kind == "copy_acl") return {{5, 0}, {50, 0}};
@@ -151,9 +151,9 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
   };
   const size_t moved = index_of("move", "a.cue a.cue.bak");
   ASSERT_LT(moved, calls.size());
-  EXPECT_LT(index_of("read", "freedb.txt"), index_of("open_read", "a.cue"));
-  EXPECT_LT(index_of("open_read", "a.cue"), index_of("read", "a.cue"));
-  EXPECT_LT(index_of("read", "a.cue"), index_of("close", "a.cue"));
+  EXPECT_LT(index_of("read_at", "freedb.txt"), index_of("open_read", "a.cue"));
+  EXPECT_LT(index_of("open_read", "a.cue"), index_of("read_at", "a.cue"));
+  EXPECT_LT(index_of("read_at", "a.cue"), index_of("close", "a.cue"));
   EXPECT_LT(index_of("close", "a.cue"), moved);
   // The calls whose success the OK lines report.
   const std::pair<Call, std::string> reported[] = {{{"open_read", "freedb.txt"}, opened},
