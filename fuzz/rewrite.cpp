@@ -49,6 +49,11 @@ reference::Verdict verdict_of(Fit fit) {
       return reference::Verdict::counts_differ;
     case Fit::kinds_differ:
       return reference::Verdict::kinds_differ;
+    case Fit::links:
+      return reference::Verdict::links;
+    case Fit::list_utf16:
+    case Fit::sheet_utf16:
+      return reference::Verdict::utf16;
     case Fit::record_out_of_order:
       break;
   }
@@ -163,6 +168,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(memory.files[in_memory::sheet_name] == sheet, "the old sheet is unchanged");
   fuzz::require(memory.files[in_memory::list_name] == track_list, "the track list is unchanged");
   fuzz::require(verdict_of(tool.fit) == expected.verdict, "the verdict is the account's");
+  if (expected.verdict == reference::Verdict::utf16) {
+    // Refused at the first bytes, before anything is counted.
+    fuzz::require(!tool.rewritten && memory.files.count(in_memory::new_sheet_name) == 0,
+                  "nothing is written when a file is UTF-16");
+    return 0;
+  }
   fuzz::require(tool.survey.sheet.tracks == expected.tracks,
                 "the tracks counted are the account's");
   fuzz::require(std::to_string(tool.survey.list.rows) == expected.rows,

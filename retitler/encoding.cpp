@@ -79,3 +79,18 @@ TextKind text_kind(const TextKindScan& scan) {
   if (!scan.any_high) return TextKind::ascii;
   return scan.invalid_utf8 ? TextKind::eight_bit : TextKind::utf8;
 }
+
+ShortLine without_split_character(const ShortLine& line) {
+  if (line.length < ShortLine::capacity) return line;
+  // The last character starts at the last byte that is not a continuation byte (10xxxxxx).
+  int start = line.length - 1;
+  while (start > 0 && line.length - start < 4 &&
+         (static_cast<unsigned char>(line.bytes[start]) & 0xC0) == 0x80) {
+    --start;
+  }
+  std::string_view last = text_tail(text_of(line), static_cast<size_t>(start));
+  if (is_valid_utf8(last)) return line;
+  ShortLine whole = line;
+  whole.length = static_cast<uint8_t>(start);
+  return whole;
+}

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "textio/short_line.h"
+
 enum class TextKind : uint8_t { ascii, utf8, eight_bit };
 
 // The kind of the bytes seen so far, line by line. A UTF-8 sequence never spans a line end.
@@ -22,3 +24,7 @@ TextKind text_kind(const TextKindScan& scan);
 // Whether the bytes are valid UTF-8; with `may_end_inside_a_sequence`, a last sequence cut short
 // counts as valid.
 bool is_valid_utf8(std::string_view bytes, bool may_end_inside_a_sequence = false);
+
+// A full line (255 bytes, as a line cut there is) without the last UTF-8 character if the cut
+// split it; any other line as it is.
+ShortLine without_split_character(const ShortLine& line);

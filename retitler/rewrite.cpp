@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "retitler/cue_lines.h"
+#include "retitler/encoding.h"
 #include "retitler/guarded_io.h"
 #include "retitler/track_list.h"
 
@@ -68,11 +69,12 @@ struct TrackText {
   ShortLine performer;
 };
 
-TrackText track_text(const ShortLine& row_title, bool split) {
+TrackText track_text(const ListRow& row, const ListSurvey& list, bool split) {
   TrackText text;
-  text.title = row_title;
-  if (!split || row_title.length == 0) return text;
-  std::string_view whole = text_of(row_title);
+  text.title = title_of(row, list);
+  text.performer = row.performer;
+  if (!split || text.title.length == 0) return text;
+  std::string_view whole = text_of(text.title);
   size_t separator = artist_separator(whole);
   if (separator == whole.size()) return text;
   text.performer = short_line(text_head(whole, separator));
@@ -81,15 +83,22 @@ TrackText track_text(const ShortLine& row_title, bool split) {
 }
 
 // A track's own title or PERFORMER line, rebuilt when there is a value for it.
+// A line the rewrite builds: where it had to be cut, and the text is UTF-8, it ends before the
+// character the cut split, so that the file stays UTF-8.
+void write_built(LineFile& file, const ShortLine& line, bool whole_characters) {
+  write_guarded(file, whole_characters ? without_split_character(line) : line);
+}
+
 void write_rebuilt(LineFile& file, const ShortLine& line, const ShortLine& value,
-                   ShortLine (*rebuild)(const ShortLine&, std::string_view)) {
-  write_guarded(file, value.length > 0 ? rebuild(line, text_of(value)) : line);
+                   ShortLine (*rebuild)(const ShortLine&, std::string_view), bool whole) {
+  if (value.length == 0) return write_guarded(file, line);
+  write_built(file, rebuild(line, text_of(value)), whole);
 }
 
 // A line put in for a track that has none, when there is a value for it.
 void write_new(LineFile& file, const ShortLine& indent, const ShortLine& value,
-               ShortLine (*build)(std::string_view, std::string_view)) {
-  if (value.length > 0) write_guarded(file, build(text_of(indent), text_of(value)));
+               ShortLine (*build)(std::string_view, std::string_view), bool whole) {
+  if (value.length > 0) write_built(file, build(text_of(indent), text_of(value)), whole);
 }
 
 }  // namespace
@@ -106,6 +115,7 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
   Scout scout{files.scout, {}, false, {}};
   ListRows rows = start_list_rows(survey.list.shape);
   const bool split = splits_artists(survey);
+  const bool whole = cuts_whole_characters(survey);
   // Where every track's title line comes first, and its PERFORMER line is there in every track
   // or in none, the survey has said all there is to know ahead.
   const bool read_ahead = needs_reading_ahead(survey);
@@ -120,22 +130,23 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
       case LineRole::track:
         write_guarded(files.new_sheet, line);
         ahead = read_ahead ? look_at_next_track(scout) : known;
-        text = track_text(next_row(rows, files.track_list).title, split);
+        text = track_text(next_row(rows, files.track_list), survey.list, split);
         if (!ahead.has_title && text.title.length > 0) {
-          write_new(files.new_sheet, ahead.indent, text.title, new_title_line);
+          write_new(files.new_sheet, ahead.indent, text.title, new_title_line, whole);
           if (!ahead.has_performer) {
-            write_new(files.new_sheet, ahead.indent, text.performer, new_performer_line);
+            write_new(files.new_sheet, ahead.indent, text.performer, new_performer_line, whole);
           }
         }
         break;
       case LineRole::title:
-        write_rebuilt(files.new_sheet, line, text.title, rebuild_title_line);
+        write_rebuilt(files.new_sheet, line, text.title, rebuild_title_line, whole);
         if (!ahead.has_performer) {
-          write_new(files.new_sheet, leading_blanks_of(line), text.performer, new_performer_line);
+          write_new(files.new_sheet, leading_blanks_of(line), text.performer, new_performer_line,
+                    whole);
         }
         break;
       case LineRole::performer:
-        write_rebuilt(files.new_sheet, line, text.performer, rebuild_performer_line);
+        write_rebuilt(files.new_sheet, line, text.performer, rebuild_performer_line, whole);
         break;
       default:
         write_guarded(files.new_sheet, line);

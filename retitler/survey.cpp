@@ -61,6 +61,9 @@ Fit fit_of(const Survey& survey) {
     return Fit::counts_differ;
   }
   if (survey.list.out_of_order) return Fit::record_out_of_order;
+  if (survey.list.titled_rows > 0 && survey.list.links == survey.list.titled_rows) {
+    return Fit::links;
+  }
   TextKind list = text_kind(survey.list.text), sheet = text_kind(survey.sheet.text);
   bool one_of_each = (list == TextKind::utf8 && sheet == TextKind::eight_bit) ||
                      (list == TextKind::eight_bit && sheet == TextKind::utf8);
@@ -70,11 +73,21 @@ Fit fit_of(const Survey& survey) {
 bool needs_reading_ahead(const Survey& survey) {
   const SheetSurvey& sheet = survey.sheet;
   if (sheet.tracks_titled_first != sheet.tracks) return true;
-  return splits_artists(survey) && sheet.tracks_with_performer != 0 &&
+  return writes_performers(survey) && sheet.tracks_with_performer != 0 &&
          sheet.tracks_with_performer != sheet.tracks;
 }
 
 bool splits_artists(const Survey& survey) {
   const ListSurvey& list = survey.list;
-  return survey.sheet.compilation && list.titled_rows > 0 && list.artist_titles == list.titled_rows;
+  return survey.sheet.compilation && list.performers == 0 && list.titled_rows > 0 &&
+         list.artist_titles == list.titled_rows;
+}
+
+bool writes_performers(const Survey& survey) {
+  return survey.list.performers > 0 || splits_artists(survey);
+}
+
+bool cuts_whole_characters(const Survey& survey) {
+  return text_kind(survey.sheet.text) != TextKind::eight_bit &&
+         text_kind(survey.list.text) != TextKind::eight_bit;
 }

@@ -29,15 +29,23 @@ Survey survey_inputs(LineFile& sheet, LineFile& track_list);
 
 enum class Fit : uint8_t {
   fits,
+  list_utf16,  // freedb.txt, or the sheet, starts with a UTF-16 byte order mark
+  sheet_utf16,
   counts_differ,  // rows and tracks, or a sheet with no track at all
   kinds_differ,   // one is UTF-8, the other in an 8-bit code page
   record_out_of_order,
+  links,  // every title is a link, not a title
 };
 Fit fit_of(const Survey& survey);
 
-// Whether each title splits into the track's performer and title: every row with a title holds
-// exactly one " / ", and the sheet is a compilation's.
+// Whether each title splits into the track's performer and title: the list names no performer of
+// its own, every row with a title holds exactly one " / ", and the sheet is a compilation's.
 bool splits_artists(const Survey& survey);
+// Whether the rewrite writes PERFORMER lines: the list names performers, or the titles split.
+bool writes_performers(const Survey& survey);
+// Whether a line the rewrite writes and must cut at 255 bytes ends before the character the cut
+// would split: neither input is in an 8-bit code page.
+bool cuts_whole_characters(const Survey& survey);
 
 // Whether the rewrite must read each track before it writes it: unless every track's TITLE line
 // comes right after its TRACK line and, where artists are split, every track or none has a

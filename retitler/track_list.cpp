@@ -116,9 +116,11 @@ ShortLine decoded_value(const ShortLine& raw) {
 // cut.
 ListRow tab_row(const ShortLine& list_line) {
   Span span = title_span(list_line);
-  return {short_line(text_in(list_line, span)), list_line.length == ShortLine::capacity &&
-                                                    span.to == list_line.length &&
-                                                    span.length() > 0};
+  ListRow row;
+  row.title = short_line(text_in(list_line, span));
+  row.ends_at_a_cut =
+      list_line.length == ShortLine::capacity && span.to == list_line.length && span.length() > 0;
+  return row;
 }
 
 CompletedRows one_row(const ListRow& row) {
@@ -130,7 +132,10 @@ CompletedRows one_row(const ListRow& row) {
 
 // A record's row once its TTITLE lines are all read.
 ListRow joined_row(const ListWalk& walk) {
-  return {decoded_value(walk.joined), walk.offered > ShortLine::capacity || walk.last_piece_cut};
+  ListRow row;
+  row.title = decoded_value(walk.joined);
+  row.ends_at_a_cut = walk.offered > ShortLine::capacity || walk.last_piece_cut;
+  return row;
 }
 
 CompletedRows walk_record_line(ListWalk& walk, const ShortLine& line) {
@@ -173,6 +178,70 @@ CompletedRows walk_plain_line(ListWalk& walk, const ShortLine& line) {
   return completed;
 }
 
+// A numbered line's row: a catalogue's artist cell, a table's Artist and Title cells, or the
+// title by the tab rule.
+ListRow numbered_row(const ListWalk& walk, const ShortLine& line) {
+  ListRow row;
+  if (artist_cell_row(line, &row.title, &row.performer)) return row;
+  if (walk.header.artist_cell == no_cell) return tab_row(line);
+  // A table with an Artist column: its title is the cell under Title.
+  row.performer = short_line(cell_of(line, walk.header.artist_cell));
+  std::string_view title = cell_of(line, walk.header.title_cell);
+  row.title = short_line(title);
+  row.ends_at_a_cut =
+      line.length == ShortLine::capacity && !title.empty() && title.end() == text_of(line).end();
+  return row;
+}
+
+CompletedRows walk_numbered_line(ListWalk& walk, const ShortLine& line) {
+  if (is_numbered_row(line)) return one_row(numbered_row(walk, line));
+  TableHeader header;
+  if (table_header(line, &header)) walk.header = header;  // a new table, its own cells
+  return {};
+}
+
+// A position alone on a line: 1 to 3 digits, perhaps a dot, blanks around. Its number, or 0.
+uint32_t position_alone(const ShortLine& line) {
+  std::string_view text = trimmed(text_of(line));
+  size_t digits = digits_at(text, 0, 3);
+  if (digits == 0 ||
+      !(text.size() == digits || (text.size() == digits + 1 && text.back() == '.'))) {
+    return 0;
+  }
+  uint32_t number = 0;
+  for (size_t at = 0; at < digits; ++at)
+    number = number * 10 + static_cast<uint32_t>(text[at] - '0');
+  return number == 0 ? 0 : number;
+}
+
+CompletedRows hand_back_held(ListWalk& walk) {
+  if (!walk.holding) return {};
+  walk.holding = false;
+  return one_row(walk.held);
+}
+
+CompletedRows walk_one_field_line(ListWalk& walk, const ShortLine& line) {
+  if (is_blank_text(text_of(line))) return {};
+  if (const uint32_t number = position_alone(line); number > 0) {
+    walk.position_waiting = true;  // a position right after another replaces it
+    walk.position = number;
+    return hand_back_held(walk);
+  }
+  if (!walk.position_waiting) return {};  // passed over: "lyrics", "buy track", ...
+  walk.position_waiting = false;
+  // Numbered 1, 2, 3, ..., or back to 1 for a second disc.
+  if (walk.position != walk.last_position + 1 && walk.position != 1) walk.shape_holds = false;
+  walk.last_position = walk.position;
+  CompletedRows completed = hand_back_held(walk);
+  walk.held = ListRow{};
+  std::string_view title = without_length(text_of(line));
+  walk.held.title = short_line(title);
+  walk.held.ends_at_a_cut =
+      line.length == ShortLine::capacity && !title.empty() && title.end() == text_of(line).end();
+  walk.holding = true;
+  return completed;
+}
+
 CompletedRows walk_position_line(ListWalk& walk, const ShortLine& line) {
   if (find_byte<tab>(line, 0) < line.length) walk.shape_holds = false;
   if (is_blank_text(text_of(line))) return {};
@@ -187,35 +256,35 @@ CompletedRows walk_position_line(ListWalk& walk, const ShortLine& line) {
 }
 
 // The rows of one possible shape of the list, counted as its lines go by.
+// What the rows of one possible shape of the list hold, counted as its lines go by.
 struct Tally {
-  uint32_t rows = 0;
-  uint32_t titled_rows = 0;
-  uint32_t artist_titles = 0;
-  TextKindScan text;
+  ListSurvey survey;
 
   void add(const CompletedRows& completed) {
-    rows += completed.untitled_before + completed.untitled_after;
+    survey.rows += completed.untitled_before + completed.untitled_after;
     if (completed.has_row) add_row(completed.row);
   }
 
   void add_row(const ListRow& row) {
-    ++rows;
-    const ShortLine& title = row.title;
-    if (title.length == 0) return;
-    ++titled_rows;
-    if (artist_separator(text_of(title)) < title.length) ++artist_titles;
-    scan_text_kind(text, text_of(title), row.ends_at_a_cut);
+    ++survey.rows;
+    if (row.performer.length > 0) {
+      ++survey.performers;
+      scan_text_kind(survey.text, text_of(row.performer), false);
+    }
+    const std::string_view title = text_of(row.title);
+    if (title.empty()) return;
+    ++survey.titled_rows;
+    if (artist_separator(title) < title.size()) ++survey.artist_titles;
+    if (is_quoted_title(title)) ++survey.quoted_titles;
+    if (is_link(title)) ++survey.links;
+    scan_text_kind(survey.text, title, row.ends_at_a_cut);
   }
 };
 
 ListSurvey survey_of(ListShape shape, const Tally& tally, bool marked_utf8) {
-  ListSurvey survey;
+  ListSurvey survey = tally.survey;
   survey.shape = shape;
-  survey.rows = tally.rows;
-  survey.text = tally.text;
   survey.text.marked_utf8 = marked_utf8;
-  survey.titled_rows = tally.titled_rows;
-  survey.artist_titles = tally.artist_titles;
   return survey;
 }
 
@@ -311,7 +380,9 @@ CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line) {
   walk.first_line = false;
   switch (walk.shape) {
     case ListShape::numbered:
-      return is_numbered_row(line) ? one_row(tab_row(line)) : CompletedRows{};
+      return walk_numbered_line(walk, line);
+    case ListShape::one_field_a_line:
+      return walk_one_field_line(walk, line);
     case ListShape::numbered_without_tabs:
       return walk_position_line(walk, line);
     case ListShape::plain:
@@ -323,6 +394,7 @@ CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line) {
 }
 
 CompletedRows finish_list_walk(ListWalk& walk) {
+  if (walk.shape == ListShape::one_field_a_line) return hand_back_held(walk);
   if (walk.shape != ListShape::record || !walk.joining) return {};
   walk.joining = false;
   ++walk.index;
@@ -371,26 +443,42 @@ ListSurvey survey_list(LineFile& list) {
   // Once a line is numbered, only the numbered lines matter: the others are no longer walked.
   ListWalk numbered = start_list_walk(record ? ListShape::record : ListShape::numbered);
   ListWalk positions = start_list_walk(ListShape::numbered_without_tabs);
+  ListWalk one_field = start_list_walk(ListShape::one_field_a_line);
   ListWalk plain = start_list_walk(ListShape::plain);
-  Tally numbered_rows, position_rows, plain_rows;
+  Tally numbered_rows, position_rows, one_field_rows, plain_rows;
   for (ShortLine line = first;; line = read_guarded(list)) {
     numbered_rows.add(walk_list_line(numbered, line));
-    if (numbered_rows.rows == 0 && !record) {
+    if (numbered_rows.survey.rows == 0 && !record) {
       if (positions.shape_holds) position_rows.add(walk_list_line(positions, line));
+      if (one_field.shape_holds) one_field_rows.add(walk_list_line(one_field, line));
       plain_rows.add(walk_list_line(plain, line));
     }
     if (at_end_guarded(list)) break;
   }
   numbered_rows.add(finish_list_walk(numbered));
+  one_field_rows.add(finish_list_walk(one_field));
 
   ListSurvey survey;
-  if (record || numbered_rows.rows > 0) {
+  if (record || numbered_rows.survey.rows > 0) {
     survey = survey_of(numbered.shape, numbered_rows, marked_utf8);
-  } else if (positions.shape_holds && position_rows.rows > 0) {
+  } else if (positions.shape_holds && position_rows.survey.rows > 0) {
     survey = survey_of(ListShape::numbered_without_tabs, position_rows, marked_utf8);
+  } else if (one_field.shape_holds && one_field_rows.survey.rows >= 2) {
+    survey = survey_of(ListShape::one_field_a_line, one_field_rows, marked_utf8);
   } else {
     survey = survey_of(ListShape::plain, plain_rows, marked_utf8);
   }
   survey.out_of_order = numbered.out_of_order;
   return survey;
+}
+
+bool titles_are_quoted(const ListSurvey& list) {
+  const bool numbered_rows =
+      list.shape == ListShape::numbered || list.shape == ListShape::numbered_without_tabs;
+  return numbered_rows && list.titled_rows > 0 && list.quoted_titles == list.titled_rows;
+}
+
+ShortLine title_of(const ListRow& row, const ListSurvey& list) {
+  if (row.title.length == 0 || !titles_are_quoted(list)) return row.title;
+  return unquoted_title(text_of(row.title));
 }

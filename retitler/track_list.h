@@ -7,6 +7,11 @@
 //   it; the rows are exactly those lines, and headings, totals and blank lines are passed over;
 // - numbered lines without tabs: a list with no tab whose every non-blank line starts with a
 //   position and ".", ")" or two blanks (as "3. Title (4:12)");
+// - one field a line, as a shop or a streaming service copies its tracks: a position alone on a
+//   line (1 to 3 digits, perhaps a dot) starts a row when the next non-blank line is not one
+//   too, and that line is the row's title, a length at its end taken off; every other line is
+//   passed over. A list has this shape with at least two such rows, numbered 1, 2, 3, ... where
+//   a number may go back to 1 (a second disc), and no line that is a row of the shapes above;
 // - plain: one title a line, from the first non-blank line on; a blank line is a row with none.
 // A list line is a line of the file; a TRACK line is the sheet's.
 
@@ -14,9 +19,10 @@
 #include <string_view>
 
 #include "retitler/encoding.h"
+#include "retitler/list_cells.h"
 #include "textio/line_file.h"
 
-enum class ListShape : uint8_t { plain, numbered, numbered_without_tabs, record };
+enum class ListShape : uint8_t { plain, numbered, numbered_without_tabs, one_field_a_line, record };
 
 // The title of a list line in a numbered or plain list: the text after its first tab (the whole
 // line when it has none) up to the next tab. A disc page shows a track as number, length, title:
@@ -45,6 +51,7 @@ Positions positions_at(std::string_view text);
 // A row of the list, as the walk hands it back.
 struct ListRow {
   ShortLine title;             // empty: the row has no title
+  ShortLine performer;         // where the list names the track's artist
   bool ends_at_a_cut = false;  // its title may end inside a character: a line was cut there
 };
 
@@ -67,6 +74,14 @@ struct ListWalk {
   // Whether the lines so far can be a list of this shape at all (numbered lines without tabs:
   // no line with a tab, every non-blank line a row).
   bool shape_holds = true;
+  // numbered: the table the rows are in, where a header line says which cell is which
+  TableHeader header;
+  // one field a line
+  bool position_waiting = false;  // a position alone: a row, if a title follows
+  uint32_t position = 0;          // its number
+  uint32_t last_position = 0;     // of the row before, 0 before the first
+  bool holding = false;           // `held` is a row not yet handed back
+  ListRow held;
   // plain
   bool rows_started = false;        // the first non-blank line has been met
   uint32_t blank_rows_waiting = 0;  // blank lines after it: rows if a title follows
@@ -80,7 +95,7 @@ struct ListWalk {
 };
 ListWalk start_list_walk(ListShape shape);
 CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line);
-// The end of the list: a record's last row.
+// The end of the list: a record's, or a list of one field a line's, last row.
 CompletedRows finish_list_walk(ListWalk& walk);
 
 // The rows of a list of a known shape, one at a time, in order, read with guarded reads.
@@ -100,8 +115,15 @@ struct ListSurvey {
   TextKindScan text;           // of the rows' bytes
   uint32_t titled_rows = 0;    // rows with a title
   uint32_t artist_titles = 0;  // of those, titles that hold exactly one " / "
+  uint32_t quoted_titles = 0;  // of those, titles in quotes (is_quoted_title)
+  uint32_t links = 0;          // of those, links rather than titles
+  uint32_t performers = 0;     // rows whose performer the list names
   bool out_of_order = false;   // a record whose TTITLE lines are not in index order
 };
+// Every titled row's title is in quotes: the titles are the quoted text (unquoted_title).
+bool titles_are_quoted(const ListSurvey& list);
+// A row's title as the rewrite writes it.
+ShortLine title_of(const ListRow& row, const ListSurvey& list);
 // Reads the list through from where it is, walking each shape it may have side by side, and
 // says which shape it is and what that shape's rows hold.
 ListSurvey survey_list(LineFile& list);

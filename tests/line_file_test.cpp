@@ -554,6 +554,22 @@ TEST_F(LineFileTest, ARewoundFileGivesTheSameLinesAgainWhereverItWas) {
   }
 }
 
+// A file longer than the buffer is read again from its first byte.
+TEST_F(LineFileTest, RewindingALongFileReadsItAgain) {
+  std::string bytes;
+  for (int line = 0; line < 40; ++line)
+    bytes += "line " + std::to_string(line) + "\n";
+  memory.files["in"] = bytes;
+  LineFile file = opened_input("in");
+  for (int line = 0; line < 40; ++line)
+    read_line(file);
+  use_faulty_os(os(), FaultPlan{});
+  rewind_input(file);
+  EXPECT_EQ(text(read_line(file)), "line 0");
+  EXPECT_EQ(calls_seen(OsCallKind::read_at), 1);
+  close_file(file);
+}
+
 TEST_F(LineFileTest, RewindingAndASecondReaderMakeNoSystemCall) {
   memory.files["in"] = "one\ntwo\n";
   LineFile file = opened_input("in");
@@ -564,8 +580,10 @@ TEST_F(LineFileTest, RewindingAndASecondReaderMakeNoSystemCall) {
   open_second_reader(file, second);
   close_file(second);
   EXPECT_EQ(calls_seen(OsCallKind::any), 0);
+  // The whole file is still in the buffer: it is read again from there, with no call.
   EXPECT_EQ(text(read_line(file)), "one");
-  EXPECT_EQ(calls_seen(OsCallKind::read_at), 1);
+  EXPECT_EQ(text(read_line(file)), "two");
+  EXPECT_EQ(calls_seen(OsCallKind::read_at), 0);
   close_file(file);
   EXPECT_EQ(calls_seen(OsCallKind::close), 1);
 }

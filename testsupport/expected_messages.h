@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "retitler/messages.h"
 
@@ -30,6 +32,20 @@ inline std::string lines(std::initializer_list<std::string> texts) {
 }
 
 inline const std::string all_ok = lines({opened, backed_up, created, done});
+
+// A message's places and what fills them: {"sheet", "a.cue"} fills {sheet}.
+using Places = std::initializer_list<std::pair<std::string, std::string>>;
+// The message with each {name} of `places` filled, as a test expects to read it. A brace that
+// names no place stays as it is.
+inline std::string filled(std::string_view message, const Places& places) {
+  std::string text(message);
+  for (const auto& [name, value] : places) {
+    const std::string place = "{" + name + "}";
+    for (size_t at = 0; (at = text.find(place, at)) != std::string::npos; at += value.size())
+      text.replace(at, place.size(), value);
+  }
+  return text;
+}
 
 // The line that refuses a track list whose rows are not the sheet's tracks.
 inline std::string misfit_counts(unsigned rows, const std::string& sheet, unsigned tracks) {

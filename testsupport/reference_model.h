@@ -505,7 +505,7 @@ inline TrackList track_list_of(const std::string& bytes) {
 // ---------------------------------------------------------------------------------------------
 // Whether they fit
 
-enum class Verdict { fits, counts_differ, out_of_order, kinds_differ };
+enum class Verdict { fits, counts_differ, out_of_order, kinds_differ, links, utf16 };
 
 inline const std::string list_name = "freedb.txt";
 
@@ -634,9 +634,17 @@ inline std::vector<std::string> new_sheet_lines(const Sheet& sheet,
 
 inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_bytes,
                        const std::string& sheet_name = "a.cue") {
+  Outcome outcome;
+  // A UTF-16 file, known by its byte order mark, is refused before anything else is looked at.
+  const auto utf16 = [](const std::string& bytes) {
+    return bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
+  };
+  if (utf16(list_bytes) || utf16(sheet_bytes)) {
+    outcome.verdict = Verdict::utf16;
+    return outcome;
+  }
   const Sheet sheet = sheet_of(sheet_bytes);
   const TrackList list = track_list_of(list_bytes);
-  Outcome outcome;
   outcome.rows = list.row_count;
   outcome.tracks = sheet.tracks.size();
   outcome.sheet_kind = sheet.kind;

@@ -1,45 +1,43 @@
 #include "testsupport/retitle_in_memory.h"
 
-#include "retitler/rewrite.h"
+#include "retitler/retitle.h"
 #include "textio/line_file.h"
 #include "textio/runtime_error.h"
 
 namespace in_memory {
 
+namespace {
+
+// The steps around the rewrite, where the run renames and says: in memory the old sheet stays
+// where it is, and the new one is written beside it.
+[[noreturn]] void unopened(IoCode code) {
+  stop_with_runtime_error(code);
+}
+void note_refusal(Fit, const Survey&) {}
+void leave_in_place(const RunFiles&) {}
+void create_beside(const RunFiles& files) {
+  bind_name(files.new_sheet, short_line(new_sheet_name));
+  create_output(files.new_sheet);
+  guard_io();
+}
+
+}  // namespace
+
 Retitled retitle() {
   Retitled result;
-  {
-    LineFile sheet, list;
-    bind_name(sheet, short_line(sheet_name));
-    bind_name(list, short_line(list_name));
-    open_input(sheet);
-    open_input(list);
-    guard_io();
-    result.survey = survey_inputs(sheet, list);
-    close_file(sheet);
-    close_file(list);
-    guard_io();
-  }
-  result.fit = fit_of(result.survey);
-  if (result.fit != Fit::fits) return result;
-  LineFile backup, scout, new_sheet, list;
-  bind_name(backup, short_line(sheet_name));
-  bind_name(scout, short_line(sheet_name));
-  bind_name(new_sheet, short_line(new_sheet_name));
+  LineFile list, sheet, scout, new_sheet;
   bind_name(list, short_line(list_name));
-  open_input(backup);
-  const bool read_ahead = needs_reading_ahead(result.survey);
-  if (read_ahead) open_input(scout);
-  create_output(new_sheet);
+  bind_name(sheet, short_line(sheet_name));
   open_input(list);
   guard_io();
-  rewrite_sheet({backup, scout, new_sheet, list}, result.survey);
-  close_file(backup);
-  if (read_ahead) close_file(scout);
-  close_file(new_sheet);
-  close_file(list);
-  guard_io();
-  result.rewritten = true;
+  result.fit = ::retitle({list, sheet, scout, new_sheet},
+                         {unopened, note_refusal, leave_in_place, create_beside}, &result.survey);
+  result.rewritten = result.fit == Fit::fits;
+  if (!result.rewritten) {
+    close_file(list);
+    if (sheet.state != FileState::closed) close_file(sheet);
+    guard_io();
+  }
   return result;
 }
 

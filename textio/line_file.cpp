@@ -35,6 +35,7 @@ bool check_writable(const LineFile& file) {
 // whose code is then pending; a broken pipe is just the end.
 bool read_more(LineFile& file) {
   unsigned kept = file.end - file.position;
+  if (kept == 0 && file.ended) return false;
   if (kept > 0) std::memmove(file.buffer, file.buffer + file.position, kept);
   uint32_t got = 0;
   OsError error =
@@ -42,6 +43,12 @@ bool read_more(LineFile& file) {
   if (error != os_ok) {
     if (error != os_broken_pipe) set_os_failure(error);
     got = 0;
+  }
+  // At the end, the bytes read last stay in the buffer: a file that fits in it is read again
+  // from there (rewind_input).
+  if (got == 0 && kept == 0) {
+    file.ended = error == os_ok || error == os_broken_pipe;
+    return false;
   }
   file.offset += got;
   file.position = 0;
@@ -108,6 +115,7 @@ void open_as(LineFile& file, FileState state, OsHandle handle) {
   file.is_console = false;
   file.borrowed = false;
   file.offset = 0;
+  file.ended = false;
   file.position = 0;
   file.end = 0;
 }
@@ -168,6 +176,11 @@ void create_output(LineFile& file) {
 
 void rename_closed(LineFile& file, const ShortLine& new_name) {
   if (io_code_pending() || file.state != FileState::closed) return;
+  rename_by_name(file, new_name);
+}
+
+void rename_by_name(LineFile& file, const ShortLine& new_name) {
+  if (io_code_pending() || file.state == FileState::output) return;
   char target[ShortLine::capacity + 1];
   copy_name(target, new_name);
   OsError error = os().move(file.name, target);
@@ -187,9 +200,13 @@ void copy_permissions(const LineFile& from, const LineFile& to) {
 
 void rewind_input(LineFile& file) {
   if (io_code_pending() || !check_readable(file)) return;
-  file.offset = 0;
   file.position = 0;
+  // A file whose first bytes are still in the buffer (a list or a sheet that fits in it) is read
+  // again from there, with no call; any other from its first byte.
+  if (file.offset == file.end) return;
+  file.offset = 0;
   file.end = 0;
+  file.ended = false;
 }
 
 void open_second_reader(const LineFile& from, LineFile& to) {

@@ -22,6 +22,7 @@ struct LineFile {
   bool borrowed = false;     // the handle belongs to another LineFile: never released
   OsHandle handle = 0;
   uint64_t offset = 0;    // where in the file the next read starts
+  bool ended = false;     // a read at `offset` found the end: the file is not asked again
   FileFacts facts;        // what the file is, as open_input or create_output found it
   uint16_t position = 0;  // next byte to read, or next free byte when writing
   uint16_t end = 0;       // end of the valid bytes when reading
@@ -38,6 +39,10 @@ void open_input(LineFile& file);
 // Creates a new file for writing, and notes its facts.
 void create_output(LineFile& file);
 void rename_closed(LineFile& file, const ShortLine& new_name);
+// Moves whatever file stands at the record's name to the new name, which the record then has,
+// also while the record is open for input: what it holds open is the file it opened, whatever
+// stood at the name (names_same_file tells). Refuses an existing new name, as rename_closed.
+void rename_by_name(LineFile& file, const ShortLine& new_name);
 // Gives the output file `to` the owner and group, then the permission bits, then the access
 // control list of the input file `from`, each where the system lets this process. None of it is
 // a failure: a step the system refuses leaves that part as it was, and no code pending. What

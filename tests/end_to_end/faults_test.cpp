@@ -52,6 +52,7 @@ struct PlantedError {
 std::vector<PlantedError> errors_for(const std::string& kind) {
   if (kind == "open_read" || kind == "create_write") return {{2, 2}, {3, 3}, {5, 5}};
   if (kind == "move") return {{2, 2}, {3, 3}, {5, 5}, {183, 5}};
+  if (kind == "facts_of_name") return {{2, 2}, {3, 3}, {5, 5}};
   if (kind == "read_at") return {{30, 161}};  // a read fault, translated as 19 to 31 are
   if (kind == "write") return {{112, 101}};   // a short write (the disk is full) is 101
   if (kind == "close") return {{29, 160}};
@@ -135,14 +136,15 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
   std::set<std::string> kinds;
   for (const Call& call : calls)
     kinds.insert(call.kind);
-  ASSERT_EQ(kinds.size(), 9u) << normal.calls;  // every kind of call is met
-  size_t sheet_closed = calls.size();           // the index of the new sheet's close
+  ASSERT_EQ(kinds.size(), 10u) << normal.calls;  // every kind of call is met
+  size_t sheet_closed = calls.size();            // the index of the new sheet's close
   for (size_t i = 0; i < calls.size(); ++i) {
     if (calls[i].kind == "close" && calls[i].target == "a.cue") sheet_closed = i;
   }
   ASSERT_LT(sheet_closed, calls.size());
-  // Before the move the sheet and the track list are looked at: opened, read and closed, after
-  // the track list's first read. A failure up to the move leaves everything untouched.
+  // Before the move the sheet and the track list are looked at: opened and read, after the track
+  // list's first read, and held open for the rewrite. A failure up to the move leaves everything
+  // untouched.
   auto index_of = [&](const std::string& kind, const std::string& target) {
     size_t at = 0;
     while (at < calls.size() && (calls[at].kind != kind || calls[at].target != target))
@@ -153,11 +155,13 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
   ASSERT_LT(moved, calls.size());
   EXPECT_LT(index_of("read_at", "freedb.txt"), index_of("open_read", "a.cue"));
   EXPECT_LT(index_of("open_read", "a.cue"), index_of("read_at", "a.cue"));
-  EXPECT_LT(index_of("read_at", "a.cue"), index_of("close", "a.cue"));
-  EXPECT_LT(index_of("close", "a.cue"), moved);
+  EXPECT_LT(index_of("read_at", "a.cue"), moved);
+  EXPECT_EQ(index_of("open_read", "a.cue.bak"), calls.size()) << "the backup is not opened again";
+  const size_t checked = index_of("facts_of_name", "a.cue.bak");
+  EXPECT_EQ(checked, moved + 1) << "the backup is checked right after the move";
   // The calls whose success the OK lines report.
   const std::pair<Call, std::string> reported[] = {{{"open_read", "freedb.txt"}, opened},
-                                                   {{"open_read", "a.cue.bak"}, backed_up},
+                                                   {{"facts_of_name", "a.cue.bak"}, backed_up},
                                                    {{"create_write", "a.cue"}, created}};
 
   int runs = 0;
@@ -179,9 +183,8 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
       expect_nothing_lost(after, before, old_sheet, new_sheet);
 
       // The OK lines of the calls before the failing one, and of those after it while the run
-      // goes on: only a failed open of the backup or the new sheet lets it go on.
-      bool goes_on = failing.kind == "create_write" ||
-                     (failing.kind == "open_read" && failing.target == "a.cue.bak");
+      // goes on: only a failed create of the new sheet lets it go on.
+      bool goes_on = failing.kind == "create_write";
       std::string ok_lines;
       for (const auto& [call, message] : reported) {
         size_t at = 0;
@@ -209,10 +212,10 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
         EXPECT_EQ(after, before);
       } else if (failing.kind == "open_read" && failing.target == "a.cue") {
         // The sheet could not be opened for the look: the move is left to tell, and here it
-        // works; the run then stops before it writes a sheet it did not look at.
-        expect_runtime_error(run.output, lines({opened, backed_up, created}), planted.code);
+        // works; the sheet is put back unread, and the run stops with the open's code.
+        expect_runtime_error(run.output, lines({opened}), planted.code);
         EXPECT_EQ(run.exit_code, planted.code);
-        EXPECT_EQ(after, (Files{{"a.cue", ""}, {"a.cue.bak", old_sheet}, {"freedb.txt", list}}));
+        EXPECT_EQ(after, before);
       } else if (permission_call) {
         // The sheet keeps fewer permissions than it might; the run is done all the same.
         EXPECT_EQ(run.output, all_ok);
@@ -228,8 +231,8 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
         int code = goes_on ? 103 : failing.kind == "write" ? 101 : planted.code;
         expect_runtime_error(run.output, ok_lines, code);
         EXPECT_EQ(run.exit_code, code);
-        if (k - 1 <= moved) {
-          EXPECT_EQ(after, before) << "nothing is touched up to the move";
+        if (k - 1 <= checked) {
+          EXPECT_EQ(after, before) << "nothing is touched up to the move, or it is undone";
         }
         if (k - 1 > sheet_closed) {
           EXPECT_EQ(after, done_files) << "the new sheet was complete";

@@ -113,21 +113,21 @@ struct TraceCase {
 };
 
 const TraceCase trace_cases[] = {
-    {"the backup name is taken: the run stops in run_retitler",
+    {"the backup name is taken: the run stops in put_aside",
      {{"a.cue", sheet}, {"a.cue.bak", "older"}, {"freedb.txt", track_list}},
      "",
      5,
-     {"run_retitler", "start_process", "main"}},
+     {"put_aside", "retitle", "run_retitler", "start_process", "main"}},
     {"the first read of the backup fails in copy_header",
-     {{"a.cue", sheet}, {"freedb.txt", track_list}},
-     "read:6:30",
+     {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
+     "read_at:14:30",
      161,
-     {"copy_header", "rewrite_sheet", "run_retitler", "start_process", "main"}},
+     {"copy_header", "rewrite_sheet", "retitle", "run_retitler", "start_process", "main"}},
     {"the disk fills in rewrite_tracks",
      {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
      "write:3:112:17",
      101,
-     {"rewrite_tracks", "rewrite_sheet", "run_retitler", "start_process", "main"}},
+     {"rewrite_tracks", "rewrite_sheet", "retitle", "run_retitler", "start_process", "main"}},
 };
 
 void PrintTo(const TraceCase& c, std::ostream* out) {
