@@ -24,6 +24,10 @@ constexpr uint8_t wavpack_bytes = 32;  // the block header
 constexpr uint8_t ape_descriptor_bytes = 52;
 constexpr uint8_t ape_header_bytes = 24;
 
+// The longest piece, an extensible fmt chunk's fields, fills the probe's bytes at hand.
+static_assert(sizeof AudioProbe::piece == extensible_format_bytes);
+static_assert(wavpack_bytes < extensible_format_bytes && flac_bytes < extensible_format_bytes);
+
 constexpr uint16_t wave_format_pcm = 1;
 constexpr uint16_t wave_format_extensible = 0xFFFE;
 // KSDATAFORMAT_SUBTYPE_PCM, as it lies in the file.

@@ -14,11 +14,13 @@
 
 #include "textio/short_line.h"
 
-// The probe looks at most this many bytes of a window, the bytes from where a window begins...
+// The probe reads the file in windows: this many bytes from where a window begins. A caller with
+// a buffer of this size reads each window at once, so a window is one read...
 inline constexpr uint32_t probe_window_bytes = 4096;
-// ...and begins at most this many windows; a header it has not found by then is unknown. A window
-// begins at the start, and wherever the bytes wanted next lie outside the window before: past an
-// ID3v2 tag, a long WAV chunk or an APE descriptor.
+// ...and the probe begins at most this many; a length not told by then is unknown. A window
+// begins at the file's start, and wherever the bytes wanted next lie past the window before:
+// past an ID3v2 tag, a long WAV chunk or an APE descriptor. Windows, not the pieces the caller
+// hands over, are counted, so the answer does not depend on the caller's buffer.
 inline constexpr uint8_t probe_window_limit = 8;
 
 // What is known of a file's length so far, and where to read next.
@@ -72,7 +74,7 @@ void feed_probe(AudioProbe& probe, const unsigned char* bytes, uint32_t count);
 // last part frame not counted.
 uint64_t raw_image_frames(uint64_t file_size);
 
-// A FILE line's parts: FILE "name" TYPE, or FILE name TYPE.
+// A FILE line's parts: FILE "name" TYPE, or FILE name TYPE; views of the line's own bytes.
 struct FileLineName {
   // The text between the double quotes after the keyword (to the line's end when there is no
   // closing one), or, unquoted, the word after the keyword.
@@ -89,10 +91,10 @@ bool is_raw_image_type(std::string_view type);
 // `sheet_name` as given on the command line; false when there are no more. In order:
 // the name as given when absolute (/x, \x, C:\x, C:/x), else relative to the sheet's folder;
 // its last part (after the last / or \) in the sheet's folder; then that last part with its
-// extension (from its last dot) replaced by .flac, .wav, .wv and .ape, or given one when it has
-// none. A place that repeats an earlier one, or that is longer than a line's 255 bytes, is left
-// out and the next one counts in its place; an empty name has none. The sheet's folder is its name
-// up to and including its last / (on Windows, / or \ or a drive's colon); none is the current
-// folder.
+// extension (from its last dot, unless that is its first byte) replaced by .flac, .wav, .wv and
+// .ape, or given one when it has none. A place that repeats an earlier one, or that is longer than
+// a line's 255 bytes, is left out and the next one counts in its place; an empty name has none. The
+// sheet's folder is its name up to and including its last / (on Windows, / or \ or a drive's
+// colon); none is the current folder.
 bool audio_candidate(std::string_view sheet_name, std::string_view file_name, int k,
                      ShortLine& out);
