@@ -51,6 +51,8 @@ reference::Verdict verdict_of(Fit fit) {
       return reference::Verdict::kinds_differ;
     case Fit::links:
       return reference::Verdict::links;
+    case Fit::lengths_differ:
+      return reference::Verdict::lengths_differ;
     case Fit::list_utf16:
     case Fit::sheet_utf16:
       return reference::Verdict::utf16;

@@ -25,6 +25,12 @@ inline constexpr std::string_view usage_command = "Uses: brenvik.exe CUE_file";
 inline constexpr std::string_view help_option = "--help";
 inline constexpr std::string_view help_short_option = "-h";
 inline constexpr std::string_view version_option = "--version";
+// Before the sheet's name: the tracks' lengths are not compared with the list's.
+inline constexpr std::string_view ignore_lengths_option = "--ignore-lengths";
+// What --help says after the usage: the option there is.
+inline constexpr std::string_view usage_ignore_lengths =
+    "      brenvik.exe --ignore-lengths CUE_file takes a track list whose track lengths differ "
+    "from the sheet's.";
 inline constexpr std::string_view version_line = "brenvik " BRENVIK_VERSION;
 
 inline constexpr std::string_view track_list_opened = "Open \"freedb.txt\" - OK.";
@@ -56,6 +62,9 @@ inline constexpr std::string_view misfit_out_of_order =
     "Nothing changed.";
 inline constexpr std::string_view misfit_links =
     "Track list does not fit: \"{list}\" holds links, not titles. Nothing changed.";
+inline constexpr std::string_view misfit_lengths =
+    "Track list does not fit: {differing} of {compared} tracks of \"{sheet}\" differ in length "
+    "from \"{list}\" by more than 10 seconds. Nothing changed.";
 inline constexpr int misfit_exit_code = 65;
 
 // How the list was read, for the words about a list that does not fit ({shape}).
@@ -113,6 +122,11 @@ inline constexpr std::string_view kinds_differ =
 inline constexpr std::string_view out_of_order =
     "freedb.txt is a freedb record whose TTITLE lines are out of order; put them in order of "
     "their numbers and run again. Nothing changed.";
+inline constexpr std::string_view lengths_differ =
+    "freedb.txt is probably another disc's or another edition's list: {differing} of {compared} "
+    "tracks differ in length by more than 10 seconds, the first track {track}: {sheet_length} in "
+    "{sheet}, {list_length} in freedb.txt. Copy this disc's own list; if it is the right one "
+    "after all, run brenvik --ignore-lengths {sheet}. Nothing changed.";
 inline constexpr std::string_view look_failed =
     "{sheet} or freedb.txt could not be read (error {code}). Nothing changed.";
 inline constexpr std::string_view sheet_not_found =

@@ -18,12 +18,12 @@ bool starts_as_utf16(LineFile& file) {
 // Both inputs read through once, before anything is touched: a UTF-16 file would come out with
 // every line end mangled and NUL bytes in the titles, and a list that does not fit the sheet
 // would put titles on the wrong tracks.
-Fit look(const RunFiles& files, const RunSteps& steps, Survey& survey) {
+Fit look(const RunFiles& files, const RunSteps& steps, bool check_lengths, Survey& survey) {
   if (starts_as_utf16(files.list)) return Fit::list_utf16;
   open_input(files.sheet);
   if (const IoCode code = take_io_code(); code != io_ok) steps.unopened(code);
   if (starts_as_utf16(files.sheet)) return Fit::sheet_utf16;
-  survey = survey_inputs(files.sheet, files.list);
+  survey = survey_inputs(files.sheet, files.list, check_lengths);
   return fit_of(survey);
 }
 
@@ -34,9 +34,9 @@ void close_guarded(LineFile& file) {
 
 }  // namespace
 
-Fit retitle(const RunFiles& files, const RunSteps& steps, Survey* looked) {
+Fit retitle(const RunFiles& files, const RunSteps& steps, bool check_lengths, Survey* looked) {
   Survey survey;
-  const Fit fit = look(files, steps, survey);
+  const Fit fit = look(files, steps, check_lengths, survey);
   if (looked != nullptr) *looked = survey;
   if (fit != Fit::fits) {
     steps.refuse(fit, survey);

@@ -29,6 +29,8 @@ struct RunSteps {
 };
 
 // Looks, refuses or rewrites, and closes: the backup, the scout, the new sheet, the list. Every
-// read and write is guarded. Returns what the look found; the new sheet is written only when
-// it says the inputs fit.
-Fit retitle(const RunFiles& files, const RunSteps& steps, Survey* survey = nullptr);
+// read and write is guarded. Without `check_lengths` the tracks' lengths are not compared with
+// the list's. Returns what the look found; the new sheet is written only when it says the
+// inputs fit.
+Fit retitle(const RunFiles& files, const RunSteps& steps, bool check_lengths = true,
+            Survey* survey = nullptr);

@@ -90,6 +90,20 @@ std::string_view shape_name(ListShape shape) {
       say(misfit_links, fills);
       tell(words::links);
       break;
+    case Fit::lengths_differ: {
+      const LengthCheck& lengths = survey.sheet.lengths;
+      ShortLine sheet_length, list_length;
+      write_length(sheet_length, lengths.first_sheet_frames);
+      write_length(list_length, lengths.first_row_frames);
+      fills.differing = lengths.differing;
+      fills.compared = lengths.compared;
+      fills.track = lengths.first_differing_track;
+      fills.sheet_length = text_of(sheet_length);
+      fills.list_length = text_of(list_length);
+      say(misfit_lengths, fills);
+      tell(words::lengths_differ, fills);
+      break;
+    }
     default:
       say(misfit_out_of_order, fills);
       tell(words::out_of_order);
@@ -189,13 +203,21 @@ void print_usage() {
 }
 
 void run_retitler(ArgumentList arguments) {
+  // --ignore-lengths before the sheet's name; a sheet so named is given as ./--ignore-lengths.
+  const bool check_lengths = !(arguments.count > 0 && std::string_view(arguments.items[0]) ==
+                                                          messages::ignore_lengths_option);
+  if (!check_lengths) {
+    ++arguments.items;
+    --arguments.count;
+  }
   const std::string_view first =
       arguments.count > 0 ? std::string_view(arguments.items[0]) : std::string_view();
-  if (arguments.count == 0 || first == messages::help_option ||
-      first == messages::help_short_option) {
+  const bool help = first == messages::help_option || first == messages::help_short_option;
+  if (arguments.count == 0 || help) {
     step = Step::finished;  // all there is to say; lost, it is said on standard error
     explain_stops_with(explain_stop);
     print_usage();
+    if (help) write_message(standard_output(), messages::usage_ignore_lengths);
     halt_with(0);
   }
   if (first == messages::version_option) {
@@ -221,7 +243,8 @@ void run_retitler(ArgumentList arguments) {
   refuse_a_name_too_long(arguments.items[0]);
 
   bind_name(sheet, sheet_name);
-  retitle({track_list, sheet, scout, new_sheet}, {unopened, refuse, put_aside, create});
+  retitle({track_list, sheet, scout, new_sheet}, {unopened, refuse, put_aside, create},
+          check_lengths);
   step = Step::finished;
   say(messages::all_done);
 }

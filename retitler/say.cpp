@@ -11,28 +11,47 @@ void write_number(LineFile& file, uint32_t number) {
   write_text(file, text_of(text));
 }
 
-constexpr std::string_view places[] = {"sheet", "backup", "list",   "sheet_kind", "list_kind",
-                                       "shape", "rows",   "tracks", "code",       "longest"};
+// The places a message may have, and what fills each.
+struct TextPlace {
+  std::string_view name;
+  std::string_view Fills::*text;
+};
+constexpr TextPlace text_places[] = {{"sheet", &Fills::sheet},
+                                     {"backup", &Fills::backup},
+                                     {"sheet_kind", &Fills::sheet_kind},
+                                     {"list_kind", &Fills::list_kind},
+                                     {"shape", &Fills::shape},
+                                     {"sheet_length", &Fills::sheet_length},
+                                     {"list_length", &Fills::list_length}};
+struct NumberPlace {
+  std::string_view name;
+  uint32_t Fills::*number;
+};
+constexpr NumberPlace number_places[] = {
+    {"rows", &Fills::rows},           {"tracks", &Fills::tracks},     {"code", &Fills::code},
+    {"differing", &Fills::differing}, {"compared", &Fills::compared}, {"track", &Fills::track}};
 
-bool is_place(std::string_view name) {
-  for (std::string_view place : places) {
-    if (name == place) return true;
+// Writes what the place of that name stands for; false, writing nothing, for a name that is no
+// place.
+bool write_place(LineFile& file, std::string_view name, const Fills& fills) {
+  for (const TextPlace& place : text_places) {
+    if (name != place.name) continue;
+    write_text(file, fills.*place.text);
+    return true;
   }
-  return false;
-}
-
-// Writes what the place of that name stands for.
-void write_place(LineFile& file, std::string_view place, const Fills& fills) {
-  if (place == "sheet") return write_text(file, fills.sheet);
-  if (place == "backup") return write_text(file, fills.backup);
-  if (place == "list") return write_text(file, messages::track_list_name);
-  if (place == "sheet_kind") return write_text(file, fills.sheet_kind);
-  if (place == "list_kind") return write_text(file, fills.list_kind);
-  if (place == "shape") return write_text(file, fills.shape);
-  if (place == "rows") return write_number(file, fills.rows);
-  if (place == "tracks") return write_number(file, fills.tracks);
-  if (place == "code") return write_number(file, fills.code);
-  write_number(file, static_cast<uint32_t>(messages::longest_sheet_name));
+  for (const NumberPlace& place : number_places) {
+    if (name != place.name) continue;
+    write_number(file, fills.*place.number);
+    return true;
+  }
+  if (name == "list") {
+    write_text(file, messages::track_list_name);
+  } else if (name == "longest") {
+    write_number(file, static_cast<uint32_t>(messages::longest_sheet_name));
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -43,11 +62,13 @@ void write_message(LineFile& file, std::string_view message, const Fills& fills)
        open = message.find('{', open + 1)) {
     size_t close = message.find('}', open);
     if (close == std::string_view::npos) break;
-    std::string_view place = text_part(message, open + 1, close - open - 1);
-    if (!is_place(place)) continue;  // a brace of the text's own
     write_text(file, text_part(message, written, open - written));
-    write_place(file, place, fills);
-    written = close + 1;
+    if (write_place(file, text_part(message, open + 1, close - open - 1), fills)) {
+      written = close + 1;
+    } else {
+      write_text(file, "{");  // a brace of the text's own
+      written = open + 1;
+    }
   }
   write_text(file, text_tail(message, written));
   end_line(file);

@@ -15,9 +15,14 @@ struct Fills {
   std::string_view sheet_kind;
   std::string_view list_kind;
   std::string_view shape;
+  std::string_view sheet_length;
+  std::string_view list_length;
   uint32_t rows = 0;
   uint32_t tracks = 0;
   uint32_t code = 0;
+  uint32_t differing = 0;
+  uint32_t compared = 0;
+  uint32_t track = 0;
 };
 
 // Writes `message` with its places filled, and a line end. A name may be as long as a line, so

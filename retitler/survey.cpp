@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "retitler/audio_file.h"
 #include "retitler/cue_lines.h"
 #include "retitler/guarded_io.h"
 
@@ -15,9 +16,16 @@ bool names_various_artists(std::string_view performer) {
 
 }  // namespace
 
-SheetSurvey survey_sheet(LineFile& sheet) {
+SheetSurvey survey_sheet(LineFile& sheet, ListRows* rows, LineFile* list) {
   SheetSurvey survey;
   SheetWalk walk;
+  SheetTimes times;
+  TrackLength track;
+  // Each track's length, as it completes, beside its row's.
+  auto compare = [&] {
+    const ListRow row = next_row(*rows, *list);
+    compare_lengths(survey.lengths, track.track, track, row.has_length, row.length);
+  };
   bool first_line = true;
   LineRole previous = LineRole::header;
   while (!at_end_guarded(sheet)) {
@@ -26,6 +34,14 @@ SheetSurvey survey_sheet(LineFile& sheet) {
     first_line = false;
     scan_text_kind(survey.text, text_of(line), line.length == ShortLine::capacity);
     const LineRole role = walk_line(walk, line);
+    if (rows != nullptr) {
+      if (feed_sheet_line(times, role, line, &track)) compare();
+      if (starts_file(role, line)) {
+        uint64_t frames = 0;
+        const bool known = audio_file_frames(sheet.name, line, &frames);
+        tell_file_length(times, known, frames);
+      }
+    }
     if (role == LineRole::title && previous == LineRole::track) ++survey.tracks_titled_first;
     previous = role;
     switch (role) {
@@ -46,13 +62,28 @@ SheetSurvey survey_sheet(LineFile& sheet) {
         break;
     }
   }
+  if (rows != nullptr) {
+    while (finish_sheet(times, &track))
+      compare();
+  }
   return survey;
 }
 
-Survey survey_inputs(LineFile& sheet, LineFile& track_list) {
+Survey survey_inputs(LineFile& sheet, LineFile& track_list, bool check_lengths) {
   Survey survey;
   survey.list = survey_list(track_list);
-  survey.sheet = survey_sheet(sheet);
+  // Lengths can tell another disc's list only where at least two rows give theirs.
+  if (!check_lengths || survey.list.lengths < 2 || !survey.list.lengths_usable) {
+    survey.sheet = survey_sheet(sheet);
+    return survey;
+  }
+  LineFile list_again;  // the list's rows a second time, beside the tracks: no call of its own
+  open_second_reader(track_list, list_again);
+  guard_io();
+  ListRows rows = start_list_rows(survey.list.shape);
+  survey.sheet = survey_sheet(sheet, &rows, &list_again);
+  close_file(list_again);
+  guard_io();
   return survey;
 }
 
@@ -67,7 +98,8 @@ Fit fit_of(const Survey& survey) {
   TextKind list = text_kind(survey.list.text), sheet = text_kind(survey.sheet.text);
   bool one_of_each = (list == TextKind::utf8 && sheet == TextKind::eight_bit) ||
                      (list == TextKind::eight_bit && sheet == TextKind::utf8);
-  return one_of_each ? Fit::kinds_differ : Fit::fits;
+  if (one_of_each) return Fit::kinds_differ;
+  return is_another_disc(survey.sheet.lengths) ? Fit::lengths_differ : Fit::fits;
 }
 
 bool needs_reading_ahead(const Survey& survey) {

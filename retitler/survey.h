@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "retitler/encoding.h"
+#include "retitler/track_lengths.h"
 #include "retitler/track_list.h"
 #include "textio/line_file.h"
 
@@ -16,16 +17,22 @@ struct SheetSurvey {
   TextKindScan text;
   // Its album PERFORMER is Various, Various Artists or VA, or some track has one of its own.
   bool compilation = false;
+  // Its tracks' lengths beside the list's rows', where both are known.
+  LengthCheck lengths;
 };
-// Reads the sheet through, walking it as the rewrite does.
-SheetSurvey survey_sheet(LineFile& sheet);
+// Reads the sheet through, walking it as the rewrite does. Given the list's rows (`rows`, read
+// from `list`), it also compares each track's length with its row's, reading the length of each
+// audio file the sheet names from the file's header.
+SheetSurvey survey_sheet(LineFile& sheet, ListRows* rows = nullptr, LineFile* list = nullptr);
 
 struct Survey {
   ListSurvey list;
   SheetSurvey sheet;
 };
 // Both inputs read through, each from its start; the rewrite reads them again from their start.
-Survey survey_inputs(LineFile& sheet, LineFile& track_list);
+// With `check_lengths`, and a list that gives at least two rows' lengths, the list's rows are
+// read a second time beside the sheet's tracks to compare their lengths.
+Survey survey_inputs(LineFile& sheet, LineFile& track_list, bool check_lengths = true);
 
 enum class Fit : uint8_t {
   fits,
@@ -34,7 +41,8 @@ enum class Fit : uint8_t {
   counts_differ,  // rows and tracks, or a sheet with no track at all
   kinds_differ,   // one is UTF-8, the other in an 8-bit code page
   record_out_of_order,
-  links,  // every title is a link, not a title
+  links,           // every title is a link, not a title
+  lengths_differ,  // the tracks' lengths say the list is another disc's (is_another_disc)
 };
 Fit fit_of(const Survey& survey);
 

@@ -2,6 +2,7 @@
 
 #include "retitler/guarded_io.h"
 #include "retitler/text.h"
+#include "retitler/track_lengths.h"
 
 namespace {
 
@@ -48,23 +49,49 @@ Span title_span(const ShortLine& list_line) {
 
 // The title of a numbered line without tabs: `rest` trimmed, a length at its end taken off:
 // "(4:12)", "[4:12]", or "4:12" after a blank.
-std::string_view without_length(std::string_view rest) {
+// `length`, when given, is the length taken off (empty when there was none).
+std::string_view without_length(std::string_view rest, std::string_view* length = nullptr) {
   std::string_view text = trimmed(rest);
+  if (length != nullptr) *length = {};
   if (text.empty()) return text;
   const char last = text.back();
   if (last == ')' || last == ']') {
     size_t open = text.rfind(last == ')' ? '(' : '[');
-    if (open != std::string_view::npos &&
-        is_track_length(text_part(text, open + 1, text.size() - open - 2))) {
+    std::string_view inside = text_part(text, open + 1, text.size() - open - 2);
+    if (open != std::string_view::npos && is_track_length(inside)) {
+      if (length != nullptr) *length = inside;
       return trimmed(text_head(text, open));
     }
     return text;
   }
   size_t blank = text.find_last_of(" \t");
   if (blank != std::string_view::npos && is_track_length(text_tail(text, blank + 1))) {
+    if (length != nullptr) *length = text_tail(text, blank + 1);
     return trimmed(text_head(text, blank));
   }
   return text;
+}
+
+// Gives the row the length `text` reads as, if it reads as one.
+void take_length(ListRow& row, std::string_view text) {
+  row.has_length = !text.empty() && track_length_frames(text, &row.length);
+}
+
+// A numbered row's length: the last of its fields after the first that is a track length.
+void take_last_length_field(ListRow& row, const ShortLine& line) {
+  std::string_view text = text_of(line);
+  size_t from = text.find('\t');
+  while (from != std::string_view::npos) {
+    size_t end = text.find('\t', from + 1);
+    std::string_view field =
+        text_part(text, from + 1, (end == std::string_view::npos ? text.size() : end) - from - 1);
+    uint32_t frames = 0;
+    if (track_length_frames(field, &frames)) {
+      row.has_length = true;
+      row.length = frames;
+    }
+    from = end;
+  }
 }
 
 // The separator after a position in a line without tabs: ".", ")" or two blanks or more. How
@@ -130,11 +157,60 @@ CompletedRows one_row(const ListRow& row) {
   return completed;
 }
 
-// A record's row once its TTITLE lines are all read.
+// A record's comment line "#<blanks>183": a frame offset.
+bool record_offset(std::string_view line, uint32_t* offset) {
+  if (line.empty() || line[0] != '#') return false;
+  std::string_view number = trimmed(text_tail(line, 1));
+  size_t digits = digits_at(number, 0, 9);
+  if (digits == 0 || digits != number.size()) return false;
+  uint32_t value = 0;
+  for (char digit : number)
+    value = value * 10 + static_cast<uint32_t>(digit - '0');
+  *offset = value;
+  return true;
+}
+
+// A record's comment lines before its keys: "# Track frame offsets:", the offsets a line each,
+// and "# Disc length: 3175 seconds".
+void walk_record_comment(ListWalk& walk, std::string_view line) {
+  using Offsets = ListWalk::Offsets;
+  uint32_t offset = 0;
+  if (walk.offsets_read == Offsets::reading) {
+    if (record_offset(line, &offset)) {
+      if (walk.offset_count < ListWalk::most_offsets) walk.offsets[walk.offset_count] = offset;
+      ++walk.offset_count;
+      return;
+    }
+    walk.offsets_read = Offsets::read;
+  }
+  if (line.empty() || line[0] != '#') return;
+  std::string_view text = trimmed(text_tail(line, 1));
+  if (walk.offsets_read == Offsets::before && text.starts_with("Track frame offsets")) {
+    walk.offsets_read = Offsets::reading;
+  } else if (text.starts_with("Disc length:")) {
+    std::string_view seconds = trimmed(text_tail(text, 12));
+    size_t digits = digits_at(seconds, 0, 6);
+    uint32_t value = 0;
+    for (size_t at = 0; at < digits; ++at)
+      value = value * 10 + static_cast<uint32_t>(seconds[at] - '0');
+    walk.disc_length = value * frames_per_second;
+  }
+}
+
+// A record's row once its TTITLE lines are all read, with its length where the offsets give it.
 ListRow joined_row(const ListWalk& walk) {
   ListRow row;
   row.title = decoded_value(walk.joined);
   row.ends_at_a_cut = walk.offered > ShortLine::capacity || walk.last_piece_cut;
+  const uint32_t index = walk.index, count = walk.offset_count;
+  if (walk.offsets_read != ListWalk::Offsets::read || count > ListWalk::most_offsets ||
+      index >= count) {
+    return row;
+  }
+  const uint32_t start = walk.offsets[index];
+  const uint32_t end = index + 1 < count ? walk.offsets[index + 1] : walk.disc_length;
+  row.has_length = end > start;
+  row.length = row.has_length ? end - start : 0;
   return row;
 }
 
@@ -142,7 +218,11 @@ CompletedRows walk_record_line(ListWalk& walk, const ShortLine& line) {
   CompletedRows completed;
   uint32_t index = 0;
   std::string_view value;
-  if (!record_title(text_of(line), &index, &value)) return completed;  // any other line
+  if (!record_title(text_of(line), &index, &value)) {
+    walk_record_comment(walk, text_of(line));
+    return completed;
+  }
+  if (walk.offsets_read == ListWalk::Offsets::reading) walk.offsets_read = ListWalk::Offsets::read;
   if (walk.joining && index == walk.index) {
     append(walk.joined, value);  // a long title goes on over several lines
   } else if (index < walk.index) {
@@ -194,7 +274,11 @@ ListRow numbered_row(const ListWalk& walk, const ShortLine& line) {
 }
 
 CompletedRows walk_numbered_line(ListWalk& walk, const ShortLine& line) {
-  if (is_numbered_row(line)) return one_row(numbered_row(walk, line));
+  if (is_numbered_row(line)) {
+    ListRow row = numbered_row(walk, line);
+    take_last_length_field(row, line);
+    return one_row(row);
+  }
   TableHeader header;
   if (table_header(line, &header)) walk.header = header;  // a new table, its own cells
   return {};
@@ -227,15 +311,22 @@ CompletedRows walk_one_field_line(ListWalk& walk, const ShortLine& line) {
     walk.position = number;
     return hand_back_held(walk);
   }
-  if (!walk.position_waiting) return {};  // passed over: "lyrics", "buy track", ...
+  if (!walk.position_waiting) {
+    // Passed over ("lyrics", "buy track", ...), but for a length alone after a title line that
+    // had none.
+    if (walk.holding && !walk.held.has_length) take_length(walk.held, trimmed(text_of(line)));
+    return {};
+  }
   walk.position_waiting = false;
   // Numbered 1, 2, 3, ..., or back to 1 for a second disc.
   if (walk.position != walk.last_position + 1 && walk.position != 1) walk.shape_holds = false;
   walk.last_position = walk.position;
   CompletedRows completed = hand_back_held(walk);
   walk.held = ListRow{};
-  std::string_view title = without_length(text_of(line));
+  std::string_view length;
+  std::string_view title = without_length(text_of(line), &length);
   walk.held.title = short_line(title);
+  take_length(walk.held, length);
   walk.held.ends_at_a_cut =
       line.length == ShortLine::capacity && !title.empty() && title.end() == text_of(line).end();
   walk.holding = true;
@@ -247,10 +338,12 @@ CompletedRows walk_position_line(ListWalk& walk, const ShortLine& line) {
   if (is_blank_text(text_of(line))) return {};
   ListRow row;
   bool reaches_the_end = false;
-  if (!is_position_row(line, &row.title, &reaches_the_end)) {
+  std::string_view length;
+  if (!is_position_row(line, &row.title, &reaches_the_end, &length)) {
     walk.shape_holds = false;
     return {};
   }
+  take_length(row, length);
   row.ends_at_a_cut = reaches_the_end && line.length == ShortLine::capacity;
   return one_row(row);
 }
@@ -271,6 +364,7 @@ struct Tally {
       ++survey.performers;
       scan_text_kind(survey.text, text_of(row.performer), false);
     }
+    if (row.has_length) ++survey.lengths;
     const std::string_view title = text_of(row.title);
     if (title.empty()) return;
     ++survey.titled_rows;
@@ -343,7 +437,8 @@ bool is_numbered_row(const ShortLine& list_line) {
   return false;
 }
 
-bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches_the_end) {
+bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches_the_end,
+                     std::string_view* length) {
   std::string_view text = text_of(list_line);
   while (!text.empty() && is_blank(text.front()))
     text.remove_prefix(1);
@@ -352,7 +447,7 @@ bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches
     std::string_view rest = text_tail(text, positions.lengths[i]);
     size_t separator = separator_length(rest);
     if (separator == 0) continue;
-    std::string_view found = without_length(text_tail(rest, separator));
+    std::string_view found = without_length(text_tail(rest, separator), length);
     *title = short_line(found);
     if (reaches_the_end != nullptr) {
       *reaches_the_end = !found.empty() && found.data() + found.size() == text.data() + text.size();
@@ -397,8 +492,9 @@ CompletedRows finish_list_walk(ListWalk& walk) {
   if (walk.shape == ListShape::one_field_a_line) return hand_back_held(walk);
   if (walk.shape != ListShape::record || !walk.joining) return {};
   walk.joining = false;
+  CompletedRows last = one_row(joined_row(walk));
   ++walk.index;
-  return one_row(joined_row(walk));
+  return last;
 }
 
 ListRows start_list_rows(ListShape shape) {
@@ -469,6 +565,7 @@ ListSurvey survey_list(LineFile& list) {
     survey = survey_of(ListShape::plain, plain_rows, marked_utf8);
   }
   survey.out_of_order = numbered.out_of_order;
+  survey.lengths_usable = !record || numbered.offset_count == survey.rows;
   return survey;
 }
 

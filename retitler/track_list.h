@@ -34,7 +34,8 @@ bool is_numbered_row(const ShortLine& list_line);
 // Whether a list line is a row of a numbered list without tabs; its title is the rest of the
 // line after the position and its separator, blanks trimmed, a length at its end taken off;
 // `reaches_the_end`, when given, says whether the title runs to the line's last byte.
-bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches_the_end = nullptr);
+bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches_the_end = nullptr,
+                     std::string_view* length = nullptr);
 // Whether the text is a track's length as a disc page shows it: 1 to 3 digits, ":" and 2 digits,
 // optionally ":" and 2 more, spaces around it allowed.
 bool is_track_length(std::string_view text);
@@ -53,6 +54,8 @@ struct ListRow {
   ShortLine title;             // empty: the row has no title
   ShortLine performer;         // where the list names the track's artist
   bool ends_at_a_cut = false;  // its title may end inside a character: a line was cut there
+  bool has_length = false;     // the list gives the track's length:
+  uint32_t length = 0;         // in CD frames
 };
 
 // What one list line, or the list's end, completes, in order: `untitled_before` rows without a
@@ -92,6 +95,12 @@ struct ListWalk {
   size_t offered = 0;           // the bytes of its value, also those past 255
   bool last_piece_cut = false;  // its last TTITLE line was cut at 255 bytes
   bool out_of_order = false;    // a TTITLE line came after a later index's
+  // record: its comment lines' track frame offsets and disc length, which give the rows' lengths
+  static constexpr uint32_t most_offsets = 100;  // a disc's 99 tracks and one more
+  uint32_t offsets[most_offsets] = {};
+  uint32_t offset_count = 0;  // counted on past most_offsets, whose lengths are then not given
+  enum class Offsets : uint8_t { before, reading, read } offsets_read = Offsets::before;
+  uint32_t disc_length = 0;  // in frames; 0 when the record does not say
 };
 ListWalk start_list_walk(ListShape shape);
 CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line);
@@ -118,7 +127,10 @@ struct ListSurvey {
   uint32_t quoted_titles = 0;  // of those, titles in quotes (is_quoted_title)
   uint32_t links = 0;          // of those, links rather than titles
   uint32_t performers = 0;     // rows whose performer the list names
-  bool out_of_order = false;   // a record whose TTITLE lines are not in index order
+  uint32_t lengths = 0;        // rows whose length the list gives
+  // A record gives its rows' lengths only with one frame offset a row.
+  bool lengths_usable = true;
+  bool out_of_order = false;  // a record whose TTITLE lines are not in index order
 };
 // Every titled row's title is in quotes: the titles are the quoted text (unquoted_title).
 bool titles_are_quoted(const ListSurvey& list);

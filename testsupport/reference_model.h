@@ -505,7 +505,7 @@ inline TrackList track_list_of(const std::string& bytes) {
 // ---------------------------------------------------------------------------------------------
 // Whether they fit
 
-enum class Verdict { fits, counts_differ, out_of_order, kinds_differ, links, utf16 };
+enum class Verdict { fits, counts_differ, out_of_order, kinds_differ, links, utf16, lengths_differ };
 
 inline const std::string list_name = "freedb.txt";
 

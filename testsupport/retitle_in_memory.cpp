@@ -31,7 +31,7 @@ Retitled retitle() {
   open_input(list);
   guard_io();
   result.fit = ::retitle({list, sheet, scout, new_sheet},
-                         {unopened, note_refusal, leave_in_place, create_beside}, &result.survey);
+                         {unopened, note_refusal, leave_in_place, create_beside}, true, &result.survey);
   result.rewritten = result.fit == Fit::fits;
   if (!result.rewritten) {
     close_file(list);

@@ -17,7 +17,8 @@ std::string long_track_list(int tracks) {
   std::string bytes;
   for (int i = 1; i <= tracks; ++i) {
     std::string n = std::to_string(i);
-    bytes += n + ".\tThe new title of track " + n + "\t" + n + ":00\r\n";
+    // Each track of long_sheet is a minute long.
+    bytes += n + ".\tThe new title of track " + n + "\t1:00\r\n";
   }
   return bytes;
 }
@@ -37,8 +38,8 @@ BenchmarkSheet benchmark_sheet(int tracks) {
                   seconds % 60, i % 75);
     sheet.cue += line;
     // Positions 1 to 99, then 1 again: a position has at most 3 digits.
-    std::snprintf(line, sizeof line, "%d.\tSong %d\t%d:%02d\n", (i - 1) % 99 + 1, i, 3 + i % 5,
-                  i * 7 % 60);
+    // Each track is 187 seconds long, give or take a frame, as the sheet's times say.
+    std::snprintf(line, sizeof line, "%d.\tSong %d\t3:07\n", (i - 1) % 99 + 1, i);
     sheet.track_list += line;
   }
   return sheet;

@@ -216,6 +216,14 @@ void open_second_reader(const LineFile& from, LineFile& to) {
   to.facts = from.facts;
   open_as(to, FileState::input, from.handle);
   to.borrowed = true;
+  // A file the first reader holds whole in its buffer is read from a copy of it, with no call.
+  if (from.offset == from.end) {
+    std::memcpy(to.buffer, from.buffer, from.end);
+    to.stops = from.stops;
+    to.end = from.end;
+    to.offset = from.offset;
+    to.ended = from.ended;
+  }
 }
 
 bool names_same_file(const LineFile& file, const ShortLine& name) {
