@@ -67,23 +67,23 @@ struct FitCase {
 
 const FitCase fit_cases[] = {
     {"a disc page's rows: a title put in, a quote, an unquoted title, lower case", three_tracks,
-     "1.\t5:43\tSo Far, So Blue\r\n2.\t6:19\tWalk \"Slow\"\r\n3.\t4:00\tRoots\r\n", three_retitled,
+     "1.\t3:00\tSo Far, So Blue\r\n2.\t3:05\tWalk \"Slow\"\r\n3.\t4:00\tRoots\r\n", three_retitled,
      ""},
     {"the old column order", three_tracks,
-     "1.\tSo Far, So Blue\t5:43\n2.\tWalk \"Slow\"\t6:19\n3.\tRoots\t4:00\n", three_retitled, ""},
+     "1.\tSo Far, So Blue\t3:00\n2.\tWalk \"Slow\"\t3:05\n3.\tRoots\t4:00\n", three_retitled, ""},
     {"a heading row, blank lines and a total around the rows", three_tracks,
-     "\r\n\r\n#\tTitle\tLength\r\n1.\t5:43\tSo Far, So Blue\r\n\r\n2.\t6:19\tWalk \"Slow\"\r\n"
+     "\r\n\r\n#\tTitle\tLength\r\n1.\t3:00\tSo Far, So Blue\r\n\r\n2.\t3:05\tWalk \"Slow\"\r\n"
      "3.\t4:00\tRoots\r\nTotal\t16:02\r\n\r\n",
      three_retitled, ""},
     {"a plain list with blank lines before and after", three_tracks,
      "\n\nSo Far, So Blue\nWalk \"Slow\"\nRoots\n\n\n", three_retitled, ""},
     {"a catalogue's sides", three_tracks,
-     "Side A\nA1\tSo Far, So Blue\t5:43\nA2\tWalk \"Slow\"\t6:19\nSide B\nB1\tRoots\t4:00\n",
+     "Side A\nA1\tSo Far, So Blue\t3:00\nA2\tWalk \"Slow\"\t3:05\nSide B\nB1\tRoots\t4:00\n",
      three_retitled, ""},
     {"a catalogue's discs", three_tracks,
      "CD1-01\tSo Far, So Blue\nCD1-02\tWalk \"Slow\"\nCD1-03\tRoots\n", three_retitled, ""},
     {"a music database's numbered lines without tabs", three_tracks,
-     "1. So Far, So Blue (5:43)\n2. Walk \"Slow\" (6:19)\n3. Roots (4:00)\n", three_retitled, ""},
+     "1. So Far, So Blue (3:00)\n2. Walk \"Slow\" (3:05)\n3. Roots (4:00)\n", three_retitled, ""},
     {"a freedb record", three_tracks,
      "# xmcd\n#\n# Disc length: 1000 seconds\n#\nDISCID=12345678\nDTITLE=Band / Album\n"
      "TTITLE0=So Far, \nTTITLE0=So Blue\nTTITLE1=Walk \"Slow\"\nTTITLE2=Roots\nEXTD=\n"
@@ -110,6 +110,12 @@ const FitCase fit_cases[] = {
      "1.\tA\t1:00\n2.\tB\t2:00\n3.\tC\t3:00\n4.\tD\t4:00\n5.\tE\t5:00\n6.\tF\t6:00\n", "",
      misfit_counts(6, "a.cue", 3)},
     {"an empty list", three_tracks, "", "", misfit_counts(0, "a.cue", 3)},
+    {"another disc's list with as many rows: its lengths differ", three_tracks,
+     "1.\tA\t5:43\n2.\tB\t6:19\n3.\tC\t4:00\n", "",
+     "Track list does not fit: 2 of 2 tracks of \"a.cue\" differ in length from \"freedb.txt\" by "
+     "more than 10 seconds. Nothing changed."},
+    {"one track of two differs: no refusal", three_tracks,
+     "1.\tSo Far, So Blue\t3:00\n2.\tWalk \"Slow\"\t6:19\n3.\tRoots\t4:00\n", three_retitled, ""},
     {"a sheet with no FILE line", "TITLE \"x\"\r\n  TRACK 01 AUDIO\r\n", "1.\tA\t1:00\n", "",
      misfit_counts(1, "a.cue", 0)},
     {"an 8-bit sheet and a UTF-8 list", cp1251_sheet, "1.\t\xd0\x9c\xd0\xb8\xd1\x80\t3:00\n", "",
