@@ -15,6 +15,7 @@ namespace expected_messages {
 inline const std::string usage_title(messages::usage_title);
 inline const std::string usage_copy(messages::usage_copy);
 inline const std::string usage_command(messages::usage_command);
+inline const std::string usage_ignore_lengths(messages::usage_ignore_lengths);
 inline const std::string version_line(messages::version_line);
 
 inline const std::string opened(messages::track_list_opened);

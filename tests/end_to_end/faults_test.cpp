@@ -216,6 +216,12 @@ TEST_P(EveryCallFails, AndTheRunEndsSoundly) {
         expect_runtime_error(run.output, lines({opened}), planted.code);
         EXPECT_EQ(run.exit_code, planted.code);
         EXPECT_EQ(after, before);
+      } else if (failing.kind == "open_read" && failing.target != "freedb.txt") {
+        // An audio file the sheet names, opened to read its length: whatever keeps it from
+        // opening, its tracks only take no part in the check of lengths.
+        EXPECT_EQ(run.output, all_ok);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(after, done_files);
       } else if (permission_call) {
         // The sheet keeps fewer permissions than it might; the run is done all the same.
         EXPECT_EQ(run.output, all_ok);

@@ -295,8 +295,9 @@ bool ended_as_it_should(const ToolRun& run) {
     return run.output.size() >= tail.size() &&
            run.output.compare(run.output.size() - tail.size(), tail.size(), tail) == 0;
   };
-  return run.exit_code == 0 && (ends_with(lines({done})) || ends_with(lines({usage_command})) ||
-                                run.output == version_line + "\r\n");
+  return run.exit_code == 0 &&
+         (ends_with(lines({done})) || ends_with(lines({usage_command})) ||
+          ends_with(lines({usage_ignore_lengths})) || run.output == version_line + "\r\n");
 }
 
 void EndToEnd::expect_standard_error(const ToolRun& run) {

@@ -123,7 +123,7 @@ const WordsCase words_cases[] = {
     {"a read fails while retitling",
      {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
      {"a.cue"},
-     "read_at:14:30",
+     "read_at:17:30",
      said(words::failed_after_rename,
           {{"sheet", "a.cue"}, {"backup", "a.cue.bak"}, {"code", "161"}}),
      "error 161",
@@ -175,15 +175,18 @@ INSTANTIATE_TEST_SUITE_P(, Words, testing::ValuesIn(words_cases), CaseName());
 TEST_F(EndToEnd, HelpAndVersionTouchNothing) {
   const Files before = {{"--help", sheet}, {"-h", sheet}, {"freedb.txt", track_list}};
   const std::string usage = lines({usage_title, usage_copy, usage_command});
+  const std::string help = usage + lines({usage_ignore_lengths});  // --help names the option
   const struct {
     std::vector<std::string> arguments;
     std::string output;
   } cases[] = {
-      {{"--help"}, usage},
-      {{"-h"}, usage},
-      {{"--help", "a.cue"}, usage},
+      {{"--help"}, help},
+      {{"-h"}, help},
+      {{"--help", "a.cue"}, help},
+      {{"--ignore-lengths", "--help"}, help},
       {{"--version"}, "brenvik 0.1\r\n"},
       {{}, usage},
+      {{"--ignore-lengths"}, usage},  // the option and no sheet
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
@@ -195,8 +198,8 @@ TEST_F(EndToEnd, HelpAndVersionTouchNothing) {
     expect_standard_error(run);
   }
   // Other arguments that look like options are names; one named --help is given as ./--help.
-  for (const std::string& name :
-       {std::string("./--help"), std::string("--HELP"), std::string("-help")}) {
+  for (const std::string& name : {std::string("./--help"), std::string("--HELP"),
+                                  std::string("-help"), std::string("./--ignore-lengths")}) {
     SCOPED_TRACE(name);
     const std::string file = name.compare(0, 2, "./") == 0 ? name.substr(2) : name;
     Scratch scratch({{file, sheet}, {"freedb.txt", track_list}});
