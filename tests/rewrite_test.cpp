@@ -461,6 +461,24 @@ TEST(Fit, AsciiGoesWithEitherKind) {
   EXPECT_EQ(rewritten(cp1251_sheet, "1.\t\xcc\xe8\xf0\t\n").fit, Fit::fits);
 }
 
+// A catalogue's title cut in the list inside a character, and cut again in the TITLE line: the
+// list is UTF-8 all the same, so the line ends before the split character.
+TEST(LongLines, ATitleAfterAnArtistCellCutInTheListIsStillCutWhole) {
+  GTEST_SKIP() << "fault: the artist cell's row does not say its title ends at the list line's "
+                  "cut, so the list is taken for 8-bit text and the TITLE line keeps half a "
+                  "character (with a UTF-8 sheet the run refuses the list instead)";
+  std::string zhe;
+  for (int i = 0; i < 150; ++i)
+    zhe += "\xD0\x96";
+  // The list line keeps 121 whole characters and half of one; the TITLE line, 16 bytes before
+  // its title, has room for 119 and half of one.
+  Rewritten result = rewritten("FILE a\n  TRACK 01\n         TITLE \"a\"\n",
+                               "1\tAlpha " + en_dash + "\t" + zhe + "\n");
+  ASSERT_EQ(static_cast<int>(result.fit), static_cast<int>(Fit::fits));
+  EXPECT_EQ(result.new_sheet, "FILE a\r\n  TRACK 01\r\n         TITLE \"" + zhe.substr(0, 238) +
+                                  "\r\n         PERFORMER \"Alpha\"\r\n");
+}
+
 // A list whose every title is a link is refused, whatever its shape; a link among titles is a
 // title; a count that differs is said first.
 TEST(Fit, ListsOfLinksAreRefused) {

@@ -513,6 +513,44 @@ TEST(Survey, ATitleCutInsideACharacterIsStillUtf8) {
   EXPECT_EQ(text_kind(read_list("1.\tx\xd0\t4:12\n").survey.text), TextKind::eight_bit);
 }
 
+// A cell cut at a line's 255th byte may end inside a UTF-8 character too, whichever cell it is:
+// the list is still UTF-8, so that a UTF-8 sheet takes it.
+struct CutCellCase {
+  const char* what;
+  std::string list;
+  const char* fault = nullptr;  // a known fault in the tool: the case is skipped, saying so
+};
+
+std::string many_zhe() {
+  std::string text;
+  for (int i = 0; i < 150; ++i)
+    text += "\xD0\x96";  // Ж, two bytes
+  return text;
+}
+
+const CutCellCase cut_cell_cases[] = {
+    {"a title cell under a Title column", "#\tArtist\tTitle\n1\tAlpha\tx" + many_zhe() + "\n"},
+    {"a title of one field a line", "1.\nx" + many_zhe() + "\n2.\nTwo\n"},
+    {"a title after an artist cell", "1\tAlpha " + en_dash + "\t" + many_zhe() + "\n",
+     "artist_cell_row's row never says that its title ends where the line was cut, so the "
+     "survey scans the cut character as broken and takes the list for 8-bit text"},
+    {"a performer under an Artist column", "#\tTitle\tArtist\n1\tOne\t" + many_zhe() + "\n",
+     "a performer's text is always scanned as whole (scan_text_kind(..., false) in the survey's "
+     "tally), so a performer cut at the line's end makes the list 8-bit text"},
+};
+
+class CutCells : public testing::TestWithParam<CutCellCase> {};
+
+TEST_P(CutCells, AreStillUtf8) {
+  const CutCellCase& c = GetParam();
+  if (c.fault != nullptr) GTEST_SKIP() << "fault: " << c.fault;
+  ListRead read = read_list(c.list);
+  ASSERT_GE(read.survey.rows, 1u);
+  EXPECT_EQ(static_cast<int>(text_kind(read.survey.text)), static_cast<int>(TextKind::utf8));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CutCells, testing::ValuesIn(cut_cell_cases), CaseName());
+
 TEST(Record, IsKnownByItsFirstLineOnly) {
   EXPECT_EQ(read_list("1.\tx\n# xmcd\nTTITLE0=A\n").survey.shape, ListShape::numbered);
   EXPECT_EQ(read_list("#xmcd\nTTITLE0=A\n").survey.shape, ListShape::plain);
