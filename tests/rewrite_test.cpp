@@ -244,6 +244,10 @@ const RewriteCase page_cases[] = {
      "1\tAlpha " + en_dash + "\tOne\n2\tBeta " + en_dash + "\tTwo\n",
      "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER \"Alpha\"\r\n    INDEX 01 0\r\n"
      "  TRACK 02\r\n      TITLE \"Two\"\r\n      PERFORMER \"Beta\"\r\n      INDEX 01 1\r\n"},
+    {"a track with a PERFORMER line and no TITLE line gets its title put in and its performer "
+     "rebuilt",
+     "FILE a\n  TRACK 01\n    PERFORMER \"x\"\n    INDEX 01 0\n", "1\tAlpha " + en_dash + "\tOne\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER \"Alpha\"\r\n    INDEX 01 0\r\n"},
     {"a row without a performer leaves its track's PERFORMER line or its lack as it is",
      "FILE a\n  TRACK 01\n    TITLE \"a\"\n    PERFORMER \"old 1\"\n  TRACK 02\n    TITLE \"b\"\n"
      "    PERFORMER \"old 2\"\n  TRACK 03\n    TITLE \"c\"\n  TRACK 04\n    TITLE \"d\"\n",

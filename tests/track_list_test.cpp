@@ -414,6 +414,11 @@ const ListCase list_cases[] = {
      "1.\n\t \t\nAlpha\n2.\n \t\nBeta\n",
      ListShape::one_field_a_line,
      {"Alpha", "Beta"}},
+    {"one field a line after a UTF-8 mark, with CR LF ends",
+     "\xEF\xBB\xBF"
+     "1.\r\n\t\r\nAlpha 3:00\r\nbuy track\r\n2.\r\n\r\nBeta\r\n",
+     ListShape::one_field_a_line,
+     {"Alpha", "Beta"}},
     {"one field a line: a title that is a number",
      "1.\nAlpha\n2.\n1999\n",
      ListShape::one_field_a_line,
