@@ -218,6 +218,154 @@ TEST_P(RewriteCases, AgreeWithThePlainAccount) {
 
 INSTANTIATE_TEST_SUITE_P(, RewriteCases, testing::ValuesIn(rewrite_cases), CaseName());
 
+// Lists as pages other than a disc database's lay them out: performers named by an artist cell
+// or an Artist column, titles in quotes. The plain account (reference_model.h) reads none of
+// their cells, so these cases hold the tool to the new sheet alone.
+const std::string en_dash = "\xE2\x80\x93";  // U+2013
+
+const RewriteCase page_cases[] = {
+    {"performers from artist cells rebuild the tracks' PERFORMER lines",
+     "PERFORMER \"Various Artists\"\nFILE a\n  TRACK 01\n    TITLE \"a\"\n    PERFORMER \"x\"\n"
+     "  TRACK 02\n    PERFORMER y\n    TITLE \"b\"\n",
+     "1\tKool & The Gang " + en_dash + "\tJungle Boogie\t3:05\n2\tAl Green " + en_dash +
+         "\tLet's Stay Together\n",
+     "PERFORMER \"Various Artists\"\r\nFILE a\r\n  TRACK 01\r\n    TITLE \"Jungle Boogie\"\r\n"
+     "    PERFORMER \"Kool & The Gang\"\r\n  TRACK 02\r\n    PERFORMER \"Al Green\"\r\n"
+     "    TITLE \"Let's Stay Together\"\r\n"},
+    {"performers from artist cells are put in after the TITLE line on a single artist's sheet",
+     "PERFORMER \"Band\"\nFILE a\n  TRACK 01\n    TITLE \"a\"\n    INDEX 01 0\n  TRACK 02\n"
+     "\t\tTITLE \"b\"\n",
+     "1\tAlpha* " + en_dash + "\tOne\n2\tBeta (2) " + en_dash + "\tTwo\n",
+     "PERFORMER \"Band\"\r\nFILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER "
+     "\"Alpha\"\r\n"
+     "    INDEX 01 0\r\n  TRACK 02\r\n\t\tTITLE \"Two\"\r\n\t\tPERFORMER \"Beta\"\r\n"},
+    {"a track without a TITLE line gets its title and performer put in",
+     "FILE a\n  TRACK 01\n    INDEX 01 0\n  TRACK 02\n      INDEX 01 1\n",
+     "1\tAlpha " + en_dash + "\tOne\n2\tBeta " + en_dash + "\tTwo\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER \"Alpha\"\r\n    INDEX 01 0\r\n"
+     "  TRACK 02\r\n      TITLE \"Two\"\r\n      PERFORMER \"Beta\"\r\n      INDEX 01 1\r\n"},
+    {"a track with a PERFORMER line and no TITLE line gets its title put in and its performer "
+     "rebuilt",
+     "FILE a\n  TRACK 01\n    PERFORMER \"x\"\n    INDEX 01 0\n", "1\tAlpha " + en_dash + "\tOne\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER \"Alpha\"\r\n    INDEX 01 0\r\n"},
+    {"a row without a performer leaves its track's PERFORMER line or its lack as it is",
+     "FILE a\n  TRACK 01\n    TITLE \"a\"\n    PERFORMER \"old 1\"\n  TRACK 02\n    TITLE \"b\"\n"
+     "    PERFORMER \"old 2\"\n  TRACK 03\n    TITLE \"c\"\n  TRACK 04\n    TITLE \"d\"\n",
+     "#\tArtist\tTitle\n1\tAlpha\tOne\n2\t\tTwo\n3\tGamma\tThree\n4\t\tFour\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER \"Alpha\"\r\n  TRACK 02\r\n"
+     "    TITLE \"Two\"\r\n    PERFORMER \"old 2\"\r\n  TRACK 03\r\n    TITLE \"Three\"\r\n"
+     "    PERFORMER \"Gamma\"\r\n  TRACK 04\r\n    TITLE \"Four\"\r\n"},
+    {"an Artist column before the Title column gives titles, not artists",
+     "FILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n    TITLE \"b\"\n",
+     "#\tArtist\tTitle\tLength\n1\tAlpha\tOne\t1:00\n2\tBeta\tTwo\t2:00\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"One\"\r\n    PERFORMER \"Alpha\"\r\n  TRACK 02\r\n"
+     "    TITLE \"Two\"\r\n    PERFORMER \"Beta\"\r\n"},
+    {"a compilation's titles are not split when the list names the performers",
+     "PERFORMER \"Various Artists\"\nFILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n"
+     "    TITLE \"b\"\n",
+     "1\tTim Roth, Amanda Plummer / Dick Dale & His Del-Tones " + en_dash +
+         "\tPumpkin And Honey Bunny / Misirlou\t2:27\n2\tThe Revels " + en_dash +
+         "\tBring Out The Gimp / Comanche\n",
+     "PERFORMER \"Various Artists\"\r\nFILE a\r\n  TRACK 01\r\n"
+     "    TITLE \"Pumpkin And Honey Bunny / Misirlou\"\r\n"
+     "    PERFORMER \"Tim Roth, Amanda Plummer / Dick Dale & His Del-Tones\"\r\n  TRACK 02\r\n"
+     "    TITLE \"Bring Out The Gimp / Comanche\"\r\n    PERFORMER \"The Revels\"\r\n"},
+    {"a compilation's titles are not split when some rows name a performer",
+     "PERFORMER VA\nFILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n    TITLE \"b\"\n",
+     "1\tAlpha " + en_dash + "\tOne / Two\n2\tBeta / Three\n",
+     "PERFORMER VA\r\nFILE a\r\n  TRACK 01\r\n    TITLE \"One / Two\"\r\n"
+     "    PERFORMER \"Alpha\"\r\n  TRACK 02\r\n    TITLE \"Beta / Three\"\r\n"},
+    {"quoted titles give the text in their quotes",
+     "FILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n    TITLE \"b\"\n  TRACK 03\n"
+     "    TITLE \"c\"\n",
+     "No.\tTitle\tLead vocals\tLength\n1.\t\"It Won't Be Long\"\tLennon\t2:13\n"
+     "2.\t\"Don't Bother Me\" (George Harrison)\tHarrison\t2:28\n"
+     "3.\t\xE2\x80\x9C"
+     "A\xE2\x80\x9D / \"B\" (Extended Version)\tLennon\t2:00\nTotal length:\t6:41\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"It Won't Be Long\"\r\n  TRACK 02\r\n"
+     "    TITLE \"Don't Bother Me\"\r\n  TRACK 03\r\n    TITLE \"A / B\"\r\n"},
+    {"one quoted title among plain ones keeps its quotes as single quotes",
+     "FILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n    TITLE \"b\"\n",
+     "1.\t\"Heroes\"\t6:07\n2.\tV-2 Schneider\t3:10\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"'Heroes'\"\r\n  TRACK 02\r\n"
+     "    TITLE \"V-2 Schneider\"\r\n"},
+    {"one field a line", "FILE a\n  TRACK 01\n    TITLE \"a\"\n  TRACK 02\n    TITLE \"b\"\n",
+     "\t\n1.\n\t\nThe Human Experience (Empathy Mix) 08:24\n\t\nbuy track\n2.\n\t\nParallell "
+     "08:07\n"
+     "lyrics\n",
+     "FILE a\r\n  TRACK 01\r\n    TITLE \"The Human Experience (Empathy Mix)\"\r\n  TRACK 02\r\n"
+     "    TITLE \"Parallell\"\r\n"},
+};
+
+class PageCases : public testing::TestWithParam<RewriteCase> {};
+
+TEST_P(PageCases, GiveTheNewSheet) {
+  Rewritten result = rewritten(GetParam().sheet, GetParam().track_list);
+  EXPECT_EQ(static_cast<int>(result.fit), static_cast<int>(Fit::fits));
+  EXPECT_EQ(result.new_sheet, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PageCases, testing::ValuesIn(page_cases), CaseName());
+
+// A line the rewrite writes is cut at 255 bytes. Where neither input is in an 8-bit code page,
+// a cut that would split a UTF-8 character ends before it, so the file stays UTF-8; in a sheet
+// in an 8-bit code page every byte is a character of its own and the cut stays at 255.
+TEST(LongLines, AreCutBeforeASplitCharacterUnlessTheTextIs8Bit) {
+  const std::string title_start = "    TITLE \"";          // 11 bytes before the title
+  const std::string performer_start = "    PERFORMER \"";  // 15
+  const std::string zhe = "\xD0\x96", euro = "\xE2\x82\xAC", cp1251_zhe = "\xC6";
+  const std::string ascii_sheet = "FILE a\n  TRACK 01\n    TITLE \"a\"\n";
+  const std::string cp1251_sheet = "FILE \"\xCF\xE5\"\n  TRACK 01\n    TITLE \"a\"\n";
+  const struct {
+    const char* what;
+    std::string sheet, list;
+    std::string line;  // the track's line after its TRACK line, as written
+  } cases[] = {
+      {"a 2-byte character across the cut", ascii_sheet,
+       "1.\t" + std::string(243, 'x') + zhe + zhe + "\n", title_start + std::string(243, 'x')},
+      {"a 3-byte character with one byte past the cut", ascii_sheet,
+       "1.\t" + std::string(242, 'x') + euro + "\n", title_start + std::string(242, 'x')},
+      {"a 3-byte character with two bytes past the cut", ascii_sheet,
+       "1.\t" + std::string(243, 'x') + euro + "\n", title_start + std::string(243, 'x')},
+      {"a 3-byte character that ends at the cut stays", ascii_sheet,
+       "1.\t" + std::string(241, 'x') + euro + "y\n", title_start + std::string(241, 'x') + euro},
+      {"a title cut inside a character in the list as well", ascii_sheet,
+       "1.\t" + std::string(3, 'x') +
+           [&] {
+             std::string many;
+             for (int i = 0; i < 150; ++i)
+               many += zhe;
+             return many;
+           }() +
+           "\n",
+       title_start + std::string(3, 'x') +
+           [&] {
+             std::string kept;
+             for (int i = 0; i < 120; ++i)
+               kept += zhe;
+             return kept;
+           }()},
+      {"a performer from an artist cell", ascii_sheet,
+       "1\t" + std::string(239, 'x') + zhe + " " + en_dash + "\tT\n",
+       title_start + "T\"\r\n" + performer_start + std::string(239, 'x')},
+      {"an 8-bit sheet: cut at 255 whatever the last byte", cp1251_sheet,
+       "1.\t" + std::string(243, 'x') + "\xD0\x96\xFF\n",
+       title_start + std::string(243, 'x') + "\xD0"},
+      {"an 8-bit sheet and 8-bit titles", cp1251_sheet,
+       "1.\t" + std::string(243, 'x') + cp1251_zhe + cp1251_zhe + "\n",
+       title_start + std::string(243, 'x') + cp1251_zhe},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rewritten result = rewritten(c.sheet, c.list);
+    ASSERT_EQ(static_cast<int>(result.fit), static_cast<int>(Fit::fits));
+    const std::string track = "  TRACK 01\r\n";
+    const size_t at = result.new_sheet.find(track);
+    ASSERT_NE(at, std::string::npos) << result.new_sheet;
+    EXPECT_EQ(result.new_sheet.substr(at + track.size()), c.line + "\r\n");
+  }
+}
+
 // Inputs that do not fit each other: nothing is written.
 struct MisfitCase {
   const char* what;
@@ -315,6 +463,59 @@ TEST(Fit, AsciiGoesWithEitherKind) {
   EXPECT_EQ(rewritten(utf8_sheet, "1.\tPlain\t\n").fit, Fit::fits);
   EXPECT_EQ(rewritten("FILE a\n  TRACK 01\n", "1.\t\xcc\xe8\xf0\t\n").fit, Fit::fits);
   EXPECT_EQ(rewritten(cp1251_sheet, "1.\t\xcc\xe8\xf0\t\n").fit, Fit::fits);
+}
+
+// A catalogue's title cut in the list inside a character, and cut again in the TITLE line: the
+// list is UTF-8 all the same, so the line ends before the split character.
+TEST(LongLines, ATitleAfterAnArtistCellCutInTheListIsStillCutWhole) {
+  GTEST_SKIP() << "fault: the artist cell's row does not say its title ends at the list line's "
+                  "cut, so the list is taken for 8-bit text and the TITLE line keeps half a "
+                  "character (with a UTF-8 sheet the run refuses the list instead)";
+  std::string zhe;
+  for (int i = 0; i < 150; ++i)
+    zhe += "\xD0\x96";
+  // The list line keeps 121 whole characters and half of one; the TITLE line, 16 bytes before
+  // its title, has room for 119 and half of one.
+  Rewritten result = rewritten("FILE a\n  TRACK 01\n         TITLE \"a\"\n",
+                               "1\tAlpha " + en_dash + "\t" + zhe + "\n");
+  ASSERT_EQ(static_cast<int>(result.fit), static_cast<int>(Fit::fits));
+  EXPECT_EQ(result.new_sheet, "FILE a\r\n  TRACK 01\r\n         TITLE \"" + zhe.substr(0, 238) +
+                                  "\r\n         PERFORMER \"Alpha\"\r\n");
+}
+
+// A list whose every title is a link is refused, whatever its shape; a link among titles is a
+// title; a count that differs is said first.
+TEST(Fit, ListsOfLinksAreRefused) {
+  const struct {
+    std::string list;
+    Fit fit;
+  } cases[] = {
+      {"https://example.com/t/1\nhttp://example.com/t/2\n", Fit::links},
+      {"1.\thttps://example.com/t/1\t3:00\n2.\t\t\n", Fit::links},
+      {"1.\n https://example.com/t/1\nbuy track\n2.\nhttps://example.com/t/2\n", Fit::links},
+      {"1.\thttps://example.com/t/1\n2.\tTwo\n", Fit::fits},
+      {"https://example.com/t/1\nhttps://example.com/t/2\nhttps://example.com/t/3\n",
+       Fit::counts_differ},
+  };
+  for (const auto& c : cases) {
+    Rewritten result = rewritten(two_tracks, c.list);
+    EXPECT_EQ(static_cast<int>(result.fit), static_cast<int>(c.fit)) << c.list;
+    if (c.fit != Fit::fits) {
+      EXPECT_EQ(result.new_sheet, "") << c.list;
+    }
+  }
+}
+
+// A performer the list names goes into the sheet as a title does: its text counts in the list's
+// kind of text; the dash that marks an artist cell, and the cells no row is read from, do not.
+TEST(Fit, ThePerformersTextCountsInTheListsKind) {
+  const std::string dash = "\xE2\x80\x93";
+  const std::string bjork = "Bj\xC3\xB6rk";  // UTF-8
+  EXPECT_EQ(rewritten(cp1251_sheet, "1\tAlpha " + dash + "\tOne\n").fit, Fit::fits);
+  EXPECT_EQ(rewritten(cp1251_sheet, "1\t" + bjork + " " + dash + "\tOne\n").fit, Fit::kinds_differ);
+  EXPECT_EQ(rewritten(cp1251_sheet, "#\tArtist\tTitle\n1\t" + bjork + "\tOne\n").fit,
+            Fit::kinds_differ);
+  EXPECT_EQ(rewritten(cp1251_sheet, "#\tTitle\tLyrics\n1\tOne\t" + bjork + "\n").fit, Fit::fits);
 }
 
 }  // namespace

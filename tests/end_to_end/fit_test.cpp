@@ -101,6 +101,20 @@ const FitCase fit_cases[] = {
      ""},
     {"a single artist's disc is never split", band_sheet,
      "1.\tDrowned World / Substitute for Love\n2.\tIntro / Outro\n", band_retitled, ""},
+    {"a music database's table with an Artist column", three_tracks,
+     "#\tArtist\tTitle\tLength\r\n1\tAlpha\tSo Far, So Blue\t5:43\r\n"
+     "2\tBeta\tWalk \"Slow\"\t6:19\r\n3\t\tRoots\t4:00\r\n",
+     "PERFORMER \"Band\"\r\nTITLE \"Album\"\r\nFILE \"album.wav\" WAVE\r\n"
+     "  TRACK 01 AUDIO\r\n    TITLE \"So Far, So Blue\"\r\n    PERFORMER \"Alpha\"\r\n"
+     "    INDEX 01 00:00:00\r\n"
+     "  TRACK 02 AUDIO\r\n    TITLE \"Walk 'Slow'\"\r\n    PERFORMER \"Beta\"\r\n"
+     "    INDEX 01 03:00:00\r\n"
+     "  track 03 audio\r\n    title \"Roots\"\r\n    INDEX 01 06:00:00\r\n",
+     ""},
+    {"a streaming service's links", three_tracks,
+     "https://open.example.com/track/1\r\nhttps://open.example.com/track/2\r\n"
+     "https://open.example.com/track/3\r\n",
+     "", "Track list does not fit: \"freedb.txt\" holds links, not titles. Nothing changed."},
     {"one row short", three_tracks, "1.\tA\t1:00\n2.\tB\t2:00\n", "", misfit_counts(2, "a.cue", 3)},
     {"one row over", three_tracks, "1.\tA\t1:00\n2.\tB\t2:00\n3.\tC\t3:00\n4.\tD\t4:00\n", "",
      misfit_counts(4, "a.cue", 3)},
