@@ -81,7 +81,11 @@ TextKind text_kind(const TextKindScan& scan) {
 }
 
 ShortLine without_split_character(const ShortLine& line) {
-  if (line.length < ShortLine::capacity) return line;
+  return line.length < ShortLine::capacity ? line : without_cut_character(line);
+}
+
+ShortLine without_cut_character(const ShortLine& line) {
+  if (line.length == 0) return line;
   // The last character starts at the last byte that is not a continuation byte (10xxxxxx).
   int start = line.length - 1;
   while (start > 0 && line.length - start < 4 &&

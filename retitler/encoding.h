@@ -25,6 +25,8 @@ TextKind text_kind(const TextKindScan& scan);
 // counts as valid.
 bool is_valid_utf8(std::string_view bytes, bool may_end_inside_a_sequence = false);
 
+// The text without its last UTF-8 character if that is cut short (a line was cut inside it).
+ShortLine without_cut_character(const ShortLine& text);
 // A full line (255 bytes, as a line cut there is) without the last UTF-8 character if the cut
 // split it; any other line as it is.
 ShortLine without_split_character(const ShortLine& line);

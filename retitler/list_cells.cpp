@@ -73,14 +73,11 @@ ShortLine unquoted_title(std::string_view title) {
     size_t opening = opening_quote_at(text), closing_length = 0;
     size_t closing = closing_quote_from(text, opening, &closing_length);
     if (opening == 0 || closing == std::string_view::npos) break;
+    if (unquoted.length > 0) append(unquoted, medley_joint);
     append(unquoted, trimmed(text_part(text, opening, closing - opening)));
     text = text_tail(text, closing + closing_length);
-    // A medley: " / " and the next song's quoted title.
-    if (!starts_with(text, medley_joint) ||
-        opening_quote_at(text_tail(text, medley_joint.size())) == 0) {
-      break;
-    }
-    append(unquoted, medley_joint);
+    // A medley: " / " and the next song's quoted title, if that is closed too.
+    if (!starts_with(text, medley_joint)) break;
     text = text_tail(text, medley_joint.size());
   }
   return unquoted;

@@ -69,26 +69,32 @@ struct TrackText {
   ShortLine performer;
 };
 
-TrackText track_text(const ListRow& row, const ListSurvey& list, bool split) {
+TrackText track_text(const ListRow& row, const ListSurvey& list, bool split,
+                     bool whole_characters) {
   TrackText text;
   text.title = title_of(row, list);
   text.performer = row.performer;
+  // A title or performer the list's line was cut inside ends before the character cut short.
+  if (whole_characters && row.ends_at_a_cut) text.title = without_cut_character(text.title);
+  if (whole_characters && row.performer_ends_at_a_cut) {
+    text.performer = without_cut_character(text.performer);
+  }
   if (!split || text.title.length == 0) return text;
-  std::string_view whole = text_of(text.title);
-  size_t separator = artist_separator(whole);
-  if (separator == whole.size()) return text;
-  text.performer = short_line(text_head(whole, separator));
-  text.title = short_line(text_tail(whole, separator + artist_separator_text.size()));
+  std::string_view both = text_of(text.title);
+  size_t separator = artist_separator(both);
+  if (separator == both.size()) return text;
+  text.performer = short_line(text_head(both, separator));
+  text.title = short_line(text_tail(both, separator + artist_separator_text.size()));
   return text;
 }
 
-// A track's own title or PERFORMER line, rebuilt when there is a value for it.
 // A line the rewrite builds: where it had to be cut, and the text is UTF-8, it ends before the
 // character the cut split, so that the file stays UTF-8.
 void write_built(LineFile& file, const ShortLine& line, bool whole_characters) {
   write_guarded(file, whole_characters ? without_split_character(line) : line);
 }
 
+// A track's own title or PERFORMER line, rebuilt when there is a value for it.
 void write_rebuilt(LineFile& file, const ShortLine& line, const ShortLine& value,
                    ShortLine (*rebuild)(const ShortLine&, std::string_view), bool whole) {
   if (value.length == 0) return write_guarded(file, line);
@@ -130,7 +136,7 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
       case LineRole::track:
         write_guarded(files.new_sheet, line);
         ahead = read_ahead ? look_at_next_track(scout) : known;
-        text = track_text(next_row(rows, files.track_list), survey.list, split);
+        text = track_text(next_row(rows, files.track_list), survey.list, split, whole);
         if (!ahead.has_title && text.title.length > 0) {
           write_new(files.new_sheet, ahead.indent, text.title, new_title_line, whole);
           if (!ahead.has_performer) {

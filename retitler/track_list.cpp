@@ -260,16 +260,26 @@ CompletedRows walk_plain_line(ListWalk& walk, const ShortLine& line) {
 
 // A numbered line's row: a catalogue's artist cell, a table's Artist and Title cells, or the
 // title by the tab rule.
+// Whether a cell of a line that was cut at 255 bytes runs to the cut: it may end inside a
+// character.
+bool reaches_a_cut(const ShortLine& line, std::string_view cell) {
+  return line.length == ShortLine::capacity && !cell.empty() && cell.end() == text_of(line).end();
+}
+
 ListRow numbered_row(const ListWalk& walk, const ShortLine& line) {
   ListRow row;
-  if (artist_cell_row(line, &row.title, &row.performer)) return row;
+  if (artist_cell_row(line, &row.title, &row.performer)) {
+    row.ends_at_a_cut = reaches_a_cut(line, cell_of(line, 2));
+    return row;
+  }
   if (walk.header.artist_cell == no_cell) return tab_row(line);
   // A table with an Artist column: its title is the cell under Title.
-  row.performer = short_line(cell_of(line, walk.header.artist_cell));
+  std::string_view performer = cell_of(line, walk.header.artist_cell);
   std::string_view title = cell_of(line, walk.header.title_cell);
+  row.performer = short_line(performer);
+  row.performer_ends_at_a_cut = reaches_a_cut(line, performer);
   row.title = short_line(title);
-  row.ends_at_a_cut =
-      line.length == ShortLine::capacity && !title.empty() && title.end() == text_of(line).end();
+  row.ends_at_a_cut = reaches_a_cut(line, title);
   return row;
 }
 
@@ -327,8 +337,7 @@ CompletedRows walk_one_field_line(ListWalk& walk, const ShortLine& line) {
   std::string_view title = without_length(text_of(line), &length);
   walk.held.title = short_line(title);
   take_length(walk.held, length);
-  walk.held.ends_at_a_cut =
-      line.length == ShortLine::capacity && !title.empty() && title.end() == text_of(line).end();
+  walk.held.ends_at_a_cut = reaches_a_cut(line, title);
   walk.holding = true;
   return completed;
 }
@@ -362,7 +371,7 @@ struct Tally {
     ++survey.rows;
     if (row.performer.length > 0) {
       ++survey.performers;
-      scan_text_kind(survey.text, text_of(row.performer), false);
+      scan_text_kind(survey.text, text_of(row.performer), row.performer_ends_at_a_cut);
     }
     if (row.has_length) ++survey.lengths;
     const std::string_view title = text_of(row.title);

@@ -54,8 +54,9 @@ struct ListRow {
   ShortLine title;             // empty: the row has no title
   ShortLine performer;         // where the list names the track's artist
   bool ends_at_a_cut = false;  // its title may end inside a character: a line was cut there
-  bool has_length = false;     // the list gives the track's length:
-  uint32_t length = 0;         // in CD frames
+  bool performer_ends_at_a_cut = false;  // and likewise its performer
+  bool has_length = false;               // the list gives the track's length:
+  uint32_t length = 0;                   // in CD frames
 };
 
 // What one list line, or the list's end, completes, in order: `untitled_before` rows without a

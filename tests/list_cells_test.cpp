@@ -69,8 +69,6 @@ INSTANTIATE_TEST_SUITE_P(, QuotedTitles, testing::ValuesIn(quoted_cases), CaseNa
 // A medley whose last song's quote is never closed: after the last closing quote comes a note,
 // so the joint and the unclosed rest go with it.
 TEST(QuotedTitle, AMedleyWithAnUnclosedLastQuoteEndsAtTheLastClosingQuote) {
-  GTEST_SKIP() << "fault in unquoted_title: it appends the \" / \" joint before it knows the next "
-                  "quote is closed, and gives \"A / \" (a title ending in the joint)";
   EXPECT_EQ(text(unquoted_title("\"A\" / \"B")), "A");
 }
 

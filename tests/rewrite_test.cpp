@@ -468,9 +468,6 @@ TEST(Fit, AsciiGoesWithEitherKind) {
 // A catalogue's title cut in the list inside a character, and cut again in the TITLE line: the
 // list is UTF-8 all the same, so the line ends before the split character.
 TEST(LongLines, ATitleAfterAnArtistCellCutInTheListIsStillCutWhole) {
-  GTEST_SKIP() << "fault: the artist cell's row does not say its title ends at the list line's "
-                  "cut, so the list is taken for 8-bit text and the TITLE line keeps half a "
-                  "character (with a UTF-8 sheet the run refuses the list instead)";
   std::string zhe;
   for (int i = 0; i < 150; ++i)
     zhe += "\xD0\x96";

@@ -523,7 +523,6 @@ TEST(Survey, ATitleCutInsideACharacterIsStillUtf8) {
 struct CutCellCase {
   const char* what;
   std::string list;
-  const char* fault = nullptr;  // a known fault in the tool: the case is skipped, saying so
 };
 
 std::string many_zhe() {
@@ -536,19 +535,14 @@ std::string many_zhe() {
 const CutCellCase cut_cell_cases[] = {
     {"a title cell under a Title column", "#\tArtist\tTitle\n1\tAlpha\tx" + many_zhe() + "\n"},
     {"a title of one field a line", "1.\nx" + many_zhe() + "\n2.\nTwo\n"},
-    {"a title after an artist cell", "1\tAlpha " + en_dash + "\t" + many_zhe() + "\n",
-     "artist_cell_row's row never says that its title ends where the line was cut, so the "
-     "survey scans the cut character as broken and takes the list for 8-bit text"},
-    {"a performer under an Artist column", "#\tTitle\tArtist\n1\tOne\t" + many_zhe() + "\n",
-     "a performer's text is always scanned as whole (scan_text_kind(..., false) in the survey's "
-     "tally), so a performer cut at the line's end makes the list 8-bit text"},
+    {"a title after an artist cell", "1\tAlpha " + en_dash + "\t" + many_zhe() + "\n"},
+    {"a performer under an Artist column", "#\tTitle\tArtist\n1\tOne\t" + many_zhe() + "\n"},
 };
 
 class CutCells : public testing::TestWithParam<CutCellCase> {};
 
 TEST_P(CutCells, AreStillUtf8) {
   const CutCellCase& c = GetParam();
-  if (c.fault != nullptr) GTEST_SKIP() << "fault: " << c.fault;
   ListRead read = read_list(c.list);
   ASSERT_GE(read.survey.rows, 1u);
   EXPECT_EQ(static_cast<int>(text_kind(read.survey.text)), static_cast<int>(TextKind::utf8));

@@ -102,8 +102,8 @@ const FitCase fit_cases[] = {
     {"a single artist's disc is never split", band_sheet,
      "1.\tDrowned World / Substitute for Love\n2.\tIntro / Outro\n", band_retitled, ""},
     {"a music database's table with an Artist column", three_tracks,
-     "#\tArtist\tTitle\tLength\r\n1\tAlpha\tSo Far, So Blue\t5:43\r\n"
-     "2\tBeta\tWalk \"Slow\"\t6:19\r\n3\t\tRoots\t4:00\r\n",
+     "#\tArtist\tTitle\tLength\r\n1\tAlpha\tSo Far, So Blue\t3:00\r\n"
+     "2\tBeta\tWalk \"Slow\"\t3:05\r\n3\t\tRoots\t4:00\r\n",
      "PERFORMER \"Band\"\r\nTITLE \"Album\"\r\nFILE \"album.wav\" WAVE\r\n"
      "  TRACK 01 AUDIO\r\n    TITLE \"So Far, So Blue\"\r\n    PERFORMER \"Alpha\"\r\n"
      "    INDEX 01 00:00:00\r\n"
