@@ -7,7 +7,9 @@
 // a file of those bytes, or a symbolic link to TARGET (POSIX only), takes the sheet's name;
 // BRENVIK_SWAP=file:BYTES (or symlink:TARGET) plays the other racer: just before the sheet is
 // moved to its backup name, the file at the sheet's name is taken away to NAME.swapped-away and
-// one of those bytes (or the link) put there, so the move takes a file the run did not look at.
+// one of those bytes (or the link) put there, so the move takes a file the run did not look at;
+// with BRENVIK_SWAP_NAME=NAME as well, the swap replaces the file at NAME instead (freedb.txt:
+// the track list replaced after the look), and the sheet is moved as it is.
 
 #include <cstdlib>
 
@@ -32,7 +34,7 @@ int main(int argc, char** argv) {
   if (const char* racer = std::getenv("BRENVIK_SWAP")) {
     Plant plant;
     if (!parse_plant(racer, &plant)) return 64;
-    swap_before_move(plant);
+    swap_before_move(plant, std::getenv("BRENVIK_SWAP_NAME"));
   }
   start_process(argc, argv, run_retitler);
 }

@@ -315,4 +315,41 @@ TEST(FaultyOs, ASwapBeforeTheMovePutsAnotherFileAtTheName) {
   use_os(nullptr);
 }
 
+// Given a name, the swap replaces that file instead: the track list, held open since the look,
+// is taken away and another put at its name, and the move takes the sheet as it is.
+TEST(FaultyOs, ASwapOfANamedFileReplacesThatFileAndMovesTheSheetAsItIs) {
+  ScratchFolder scratch;
+  std::ofstream(scratch.path / "a.cue", std::ios::binary) << "the sheet\n";
+  std::ofstream(scratch.path / "freedb.txt", std::ios::binary) << "looked at\n";
+  const std::string sheet_name = scratch.name("a.cue"), list_name = scratch.name("freedb.txt");
+  use_faulty_os(native_os(), FaultPlan{});
+  Plant plant;
+  ASSERT_TRUE(parse_plant("file:another list\n", &plant));
+  swap_before_move(plant, list_name.c_str());
+  LineFile list;
+  bind_name(list, short_line(list_name));
+  open_input(list);
+  ASSERT_EQ(take_io_code(), io_ok);
+  EXPECT_EQ(contents(scratch.path / "freedb.txt"), "looked at\n") << "nothing before the move";
+  LineFile mover;
+  bind_name(mover, short_line(sheet_name));
+  rename_closed(mover, short_line(scratch.name("a.cue.bak")));
+  EXPECT_EQ(take_io_code(), io_ok);
+  EXPECT_FALSE(fs::exists(scratch.path / "a.cue"));
+  EXPECT_FALSE(fs::exists(scratch.path / "a.cue.swapped-away"));
+  EXPECT_EQ(contents(scratch.path / "a.cue.bak"), "the sheet\n");
+  EXPECT_EQ(contents(scratch.path / "freedb.txt"), "another list\n");
+  EXPECT_EQ(contents(scratch.path / "freedb.txt.swapped-away"), "looked at\n");
+  EXPECT_FALSE(names_same_file(list, short_line(list_name)));
+  EXPECT_EQ(take_io_code(), io_ok);
+  EXPECT_EQ(text_of(read_line(list)), "looked at");
+  // Only the first move meets the racer.
+  rename_closed(mover, short_line(sheet_name));
+  EXPECT_EQ(take_io_code(), io_ok);
+  EXPECT_FALSE(fs::exists(scratch.path / "freedb.txt.swapped-away.swapped-away"));
+  close_file(list);
+  EXPECT_EQ(take_io_code(), io_ok);
+  use_os(nullptr);
+}
+
 }  // namespace

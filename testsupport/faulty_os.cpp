@@ -21,6 +21,7 @@ uint32_t chunk_state = 0;  // xorshift32's state; never 0 while reads are chunke
 std::FILE* log_file = nullptr;
 Plant planted_after_move;
 Plant swapped_in_before_move;
+const char* swapped_name = nullptr;  // the name the swap replaces; nullptr: the move's source
 
 // What the log calls a handle: the name it was opened with, "<stdout>", or its number.
 struct HandleName {
@@ -165,7 +166,9 @@ bool swap_at(const char* name, const Plant& plant) {
 OsError move(const char* from, const char* to) {
   if (swapped_in_before_move.kind != Plant::Kind::nothing) {
     // A racer that cannot swap would let the test pass for the wrong reason.
-    if (!swap_at(from, swapped_in_before_move)) std::abort();
+    if (!swap_at(swapped_name != nullptr ? swapped_name : from, swapped_in_before_move)) {
+      std::abort();
+    }
     swapped_in_before_move = {};
   }
   if (fails(OsCallKind::move, from, to)) return plan.error;
@@ -293,6 +296,7 @@ void plant_after_move(Plant plant) {
   planted_after_move = plant;
 }
 
-void swap_before_move(Plant plant) {
+void swap_before_move(Plant plant, const char* name) {
   swapped_in_before_move = plant;
+  swapped_name = name;
 }

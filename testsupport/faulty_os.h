@@ -4,7 +4,7 @@
 // takes a chosen number of bytes (none unless told, never all): a short write. It can also hand
 // reads back in random chunks of 1 to 256 bytes, note every call it sees in a log, and play two
 // racers: one takes the sheet's name again just after it was moved away, the other puts another
-// file at the sheet's name just before it is moved.
+// file at the sheet's name (or at another name it is given) just before the sheet is moved.
 
 #include <cstdint>
 
@@ -61,7 +61,9 @@ struct Plant {
 bool parse_plant(const char* text, Plant* plant);
 // From now on, the first move that succeeds is followed at once by `plant` at its old name.
 void plant_after_move(Plant plant);
-// From now on, just before the first move, the file at the move's source name is taken away
-// (renamed to that name with ".swapped-away" added) and `plant` put in its place: the move then
-// takes a file the run did not look at. Neither step is a call of the side, nor noted.
-void swap_before_move(Plant plant);
+// From now on, just before the first move, the file at `name` is taken away (renamed to that
+// name with ".swapped-away" added) and `plant` put in its place. Without a name it is the file at
+// the move's source: the move then takes a file the run did not look at. Given a name, it is
+// another file the run looked at and holds, such as the track list, replaced after the look.
+// Neither step is a call of the side, nor noted. `name`, like the plant's text, must last.
+void swap_before_move(Plant plant, const char* name = nullptr);

@@ -213,6 +213,10 @@ ToolRun Scratch::run_with(const std::string& tool, const std::vector<std::string
     if (options.log_calls) setenv("BRENVIK_CALL_LOG", call_log.c_str(), 1);
     options.plant.empty() ? unsetenv("BRENVIK_PLANT")
                           : setenv("BRENVIK_PLANT", options.plant.c_str(), 1);
+    options.swap.empty() ? unsetenv("BRENVIK_SWAP")
+                         : setenv("BRENVIK_SWAP", options.swap.c_str(), 1);
+    options.swap_name.empty() ? unsetenv("BRENVIK_SWAP_NAME")
+                              : setenv("BRENVIK_SWAP_NAME", options.swap_name.c_str(), 1);
     if (options.umask >= 0) umask(static_cast<mode_t>(options.umask));
     if (options.file_size_limit != 0) {
       const rlimit limit = {options.file_size_limit, options.file_size_limit};

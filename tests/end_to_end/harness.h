@@ -68,6 +68,10 @@ struct RunOptions {
   int umask = -1;              // the tool's umask, when not -1
   rlim_t file_size_limit = 0;  // the tool's limit on the size of a file it writes, when not 0
   std::string plant;           // BRENVIK_PLANT for the faults build: a racer at the sheet's name
+  // BRENVIK_SWAP for the faults build: a racer that puts this file or link at the sheet's name
+  // just before the rename, the file it replaces kept as NAME.swapped-away.
+  std::string swap;
+  std::string swap_name;  // BRENVIK_SWAP_NAME: the name the swap replaces instead of the sheet's
 };
 
 // A scratch folder with files in it, removed afterwards; kept, and named on standard output,
