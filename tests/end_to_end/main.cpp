@@ -9,8 +9,11 @@
 //   --nm=PATH           the program that lists a program's symbols (binutils' nm), with which
 //                       the run-time error report's trace is read back
 // The cases, by concern: run_test.cpp (the run and its failure table), bad_input_test.cpp,
-// faults_test.cpp, permissions_test.cpp, corpus_test.cpp and report_test.cpp (the run-time error
-// report's trace); harness.h is what they stand on, and harness_test.cpp tests it.
+// faults_test.cpp, permissions_test.cpp, fit_test.cpp (track lists against sheets),
+// pages_test.cpp (lists copied from real pages), lengths_test.cpp (the check of lengths),
+// swap_test.cpp (files swapped in while the run reads them), words_test.cpp (the words on
+// standard error), corpus_test.cpp and report_test.cpp (the run-time error report's trace);
+// harness.h is what they stand on, and harness_test.cpp tests it.
 
 #include <gtest/gtest.h>
 
