@@ -206,9 +206,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the rows counted are the account's");
   fuzz::require(shape_of(tool.survey.list.shape) == expected.list_shape,
                 "the list's shape is the account's");
-  fuzz::require(kind_of(tool.survey.sheet.text) == expected.sheet_kind &&
-                    kind_of(tool.survey.list.text) == expected.list_kind,
-                "the kinds of text are the account's");
+  fuzz::require(tool.survey.list.out_of_order == expected.out_of_order,
+                "whether a record is out of order is the account's");
+  // A record out of order is refused before its kind counts: the account joins a late TTITLE
+  // line to its row, the tool passes it over, and neither way shows.
+  if (!expected.out_of_order) {
+    fuzz::require(kind_of(tool.survey.sheet.text) == expected.sheet_kind &&
+                      kind_of(tool.survey.list.text) == expected.list_kind,
+                  "the kinds of text are the account's");
+  }
   if (expected.verdict != reference::Verdict::fits) {
     fuzz::require(!tool.rewritten && memory.files.count(in_memory::new_sheet_name) == 0,
                   "nothing is written when the two do not fit");

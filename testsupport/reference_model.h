@@ -749,6 +749,9 @@ struct Outcome {
   size_t tracks = 0;
   TextKind sheet_kind = TextKind::ascii, list_kind = TextKind::ascii;
   ListShape list_shape = ListShape::plain;
+  // A record with a TTITLE line after a later index's: the kind of its text is then of no
+  // account, as such a list is refused before kinds are compared.
+  bool out_of_order = false;
   std::string misfit;
   std::string new_sheet;
 };
@@ -911,6 +914,7 @@ inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_b
   outcome.sheet_kind = sheet.kind;
   outcome.list_kind = list.kind;
   outcome.list_shape = list.shape;
+  outcome.out_of_order = list.out_of_order;
 
   const std::string start = "Track list does not fit: ";
   const std::string end = " Nothing changed.";
