@@ -3,11 +3,14 @@
 // separator below and the track list.
 //
 // Against the plain account (testsupport/reference_model.h): whether the two fit and why not,
-// the rows and tracks counted, which side is UTF-8 and which 8-bit when that is why, and the new
-// sheet byte for byte. Properties that hold whatever the account says: the old sheet and the list
-// are left as they were, nothing is written when they do not fit, and when they do every line of
-// the new sheet ends in CR LF, none is longer than 255 bytes, and it differs from the old one
-// only in the tracks' TITLE and PERFORMER lines, changed or put in after a TRACK or TITLE line.
+// the shape the list was read as, the rows and tracks counted, the kind of text of each, and the
+// new sheet byte for byte. Properties that hold whatever the account says: the old sheet and the
+// list are left as they were, nothing is written when they do not fit, and when they do every
+// line of the new sheet ends in CR LF, none is longer than 255 bytes, it differs from the old one
+// only in the tracks' TITLE and PERFORMER lines, changed or put in after a TRACK or TITLE line
+// (a PERFORMER line the list names goes in after the TITLE line, or after the TITLE line put in
+// after the TRACK line), and, when neither input is in an 8-bit code page, no line it changed or
+// put in ends inside a UTF-8 character.
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +65,22 @@ reference::Verdict verdict_of(Fit fit) {
   return reference::Verdict::out_of_order;
 }
 
+reference::ListShape shape_of(ListShape shape) {
+  switch (shape) {
+    case ListShape::record:
+      return reference::ListShape::record;
+    case ListShape::numbered:
+      return reference::ListShape::numbered;
+    case ListShape::numbered_without_tabs:
+      return reference::ListShape::numbered_without_tabs;
+    case ListShape::one_field_a_line:
+      return reference::ListShape::one_field_a_line;
+    case ListShape::plain:
+      break;
+  }
+  return reference::ListShape::plain;
+}
+
 reference::TextKind kind_of(const TextKindScan& scan) {
   switch (text_kind(scan)) {
     case TextKind::ascii:
@@ -91,15 +110,22 @@ bool may_change(const std::string& old_line) {
 }
 
 // A line the tool puts in: TITLE "..." or PERFORMER "..." after blanks; cut at 255 bytes, any
-// start of that, down to the blanks alone.
+// start of that, down to the blanks alone. A cut that split a character may have left the line
+// up to four bytes shorter.
 bool is_put_in(const std::string& line) {
   const std::string text = line.substr(std::min(line.find_first_not_of(" \t"), line.size()));
+  const bool cut = line.size() + 4 >= 255;
   for (const std::string keyword : {"TITLE \"", "PERFORMER \""}) {
     if (line.size() == 255 && keyword.compare(0, text.size(), text) == 0) return true;
-    if (text.compare(0, keyword.size(), keyword) == 0)
-      return line.back() == '"' || line.size() == 255;
+    if (text.compare(0, keyword.size(), keyword) == 0) return line.back() == '"' || cut;
   }
   return false;
+}
+
+// Whether a line ends inside a UTF-8 character: it is UTF-8 only if its last one may be cut
+// short.
+bool ends_inside_a_character(const std::string& line) {
+  return !reference::is_valid_utf8(line) && reference::is_valid_utf8(line, true);
 }
 
 // Whether the new sheet is the old one line for line, except that a track's TITLE or PERFORMER
@@ -180,10 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the tracks counted are the account's");
   fuzz::require(std::to_string(tool.survey.list.rows) == expected.rows,
                 "the rows counted are the account's");
-  if (expected.verdict == reference::Verdict::kinds_differ) {
+  fuzz::require(shape_of(tool.survey.list.shape) == expected.list_shape,
+                "the list's shape is the account's");
+  fuzz::require(tool.survey.list.out_of_order == expected.out_of_order,
+                "whether a record is out of order is the account's");
+  // A record out of order is refused before its kind counts: the account joins a late TTITLE
+  // line to its row, the tool passes it over, and neither way shows.
+  if (!expected.out_of_order) {
     fuzz::require(kind_of(tool.survey.sheet.text) == expected.sheet_kind &&
                       kind_of(tool.survey.list.text) == expected.list_kind,
-                  "which side is UTF-8 is the account's");
+                  "the kinds of text are the account's");
   }
   if (expected.verdict != reference::Verdict::fits) {
     fuzz::require(!tool.rewritten && memory.files.count(in_memory::new_sheet_name) == 0,
@@ -197,6 +229,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> new_lines = written_lines(written);
   fuzz::require(Alignment(old_lines, new_lines).holds(),
                 "the new sheet differs from the old only in the tracks' TITLE and PERFORMER lines");
+  if (expected.sheet_kind != reference::TextKind::eight_bit &&
+      expected.list_kind != reference::TextKind::eight_bit) {
+    const std::set<std::string> old_set(old_lines.begin(), old_lines.end());
+    for (const std::string& line : new_lines) {
+      fuzz::require(old_set.count(line) != 0 || !ends_inside_a_character(line),
+                    "a line changed or put in in UTF-8 ends on a whole character");
+    }
+  }
   fuzz::require(written == expected.new_sheet, "the new sheet is the one the account gives");
   return 0;
 }

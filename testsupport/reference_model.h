@@ -269,13 +269,16 @@ inline Sheet sheet_of(const std::string& bytes) {
 // ---------------------------------------------------------------------------------------------
 // The track list
 
-enum class ListShape { record, numbered, numbered_without_tabs, plain };
+enum class ListShape { record, numbered, numbered_without_tabs, one_field_a_line, plain };
 
-// A row: its title (empty when it has none) and whether the title ends where its line, or a
-// record's joined value, was cut.
+// A row: its title (empty when it has none) as its line gives it, and, where the list names the
+// track's artist, its performer (empty when it names none); each with whether it ends where its
+// line, or a record's joined value, was cut.
 struct Row {
   std::string title;
   bool ends_at_a_cut = false;
+  std::string performer;
+  bool performer_ends_at_a_cut = false;
 };
 
 struct TrackList {
@@ -285,6 +288,8 @@ struct TrackList {
   // The rows in order; a record's only when there are at most `most_rows_listed` of them.
   std::vector<Row> rows;
   bool out_of_order = false;  // a record: some TTITLE line's index is below one before it
+  // Every title is in quotes: what the quotes hold is written, not the title as the line has it.
+  bool titles_quoted = false;
   TextKind kind = TextKind::ascii;
 };
 
@@ -296,35 +301,57 @@ inline bool is_track_length(const std::string& text) {
   return std::regex_match(text, length);
 }
 
-// Where a title lies in its line.
+// A part of a line, from `begin` up to, not including, `end`.
 struct Span {
   size_t begin = 0, end = 0;
 };
+
+inline std::string text_in(const std::string& line, Span span) {
+  return line.substr(span.begin, span.end - span.begin);
+}
+
+inline Span trimmed_span(const std::string& line, Span span) {
+  while (span.begin < span.end && blanks.find(line[span.begin]) != std::string::npos)
+    ++span.begin;
+  while (span.end > span.begin && blanks.find(line[span.end - 1]) != std::string::npos)
+    --span.end;
+  return span;
+}
+
+// The cells of a line between its tabs, in order; a line without a tab is one cell.
+inline std::vector<Span> tab_fields(const std::string& line) {
+  std::vector<Span> fields;
+  size_t at = 0;
+  for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
+    fields.push_back({at, tab});
+  fields.push_back({at, line.size()});
+  return fields;
+}
+
+// Whether a piece of a line that is not empty runs to the end of a line that may have been cut.
+inline bool ends_at_a_cut(const Line& line, Span span) {
+  return line.cut && span.end == line.text.size() && span.begin < span.end;
+}
+
+inline Row row_from(const Line& line, Span span) {
+  Row row;
+  row.title = text_in(line.text, span);
+  row.ends_at_a_cut = ends_at_a_cut(line, span);
+  return row;
+}
 
 // The title of a numbered or plain list's line: the text after its first tab (the whole line
 // when it has none) up to the next tab. A disc page shows number, length, title: when that text
 // is a length and another tab follows, the next field is the title; an empty one there means no
 // title, and a length there means the first length is the title.
 inline Span title_span(const std::string& line) {
-  std::vector<Span> fields;
-  size_t at = 0;
-  for (size_t tab; (tab = line.find('\t', at)) != std::string::npos; at = tab + 1)
-    fields.push_back({at, tab});
-  fields.push_back({at, line.size()});
-  const auto text = [&](const Span& field) {
-    return line.substr(field.begin, field.end - field.begin);
-  };
+  const std::vector<Span> fields = tab_fields(line);
   if (fields.size() == 1) return fields[0];
-  if (fields.size() >= 3 && is_track_length(text(fields[1]))) {
+  if (fields.size() >= 3 && is_track_length(text_in(line, fields[1]))) {
     if (fields[2].begin == fields[2].end) return {fields[2].begin, fields[2].begin};
-    if (!is_track_length(text(fields[2]))) return fields[2];
+    if (!is_track_length(text_in(line, fields[2]))) return fields[2];
   }
   return fields[1];
-}
-
-inline Row row_from(const Line& line, Span span) {
-  return {line.text.substr(span.begin, span.end - span.begin),
-          line.cut && span.end == line.text.size() && span.begin < span.end};
 }
 
 // A track's position: 1 to 3 digits; 1 or 2 letters and 1 to 3 digits (A1, B12); or up to 2
@@ -341,38 +368,219 @@ inline bool is_numbered_line(const std::string& line) {
   return tab != std::string::npos && std::regex_match(trimmed(line.substr(0, tab)), numbered);
 }
 
+// A part of a line, blanks trimmed, with a track length at its end taken off: (4:12), [4:12], or
+// 4:12 or 1:04:12 after a blank. In brackets a length may have spaces around it, as anywhere
+// else.
+inline Span without_length(const std::string& line, Span span) {
+  static const std::regex length_at_end(
+      "(\\( *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\)|\\[ *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\]|"
+      "[ \t][0-9]{1,3}:[0-9]{2}(:[0-9]{2})?)$");
+  span = trimmed_span(line, span);
+  const std::string title = text_in(line, span);
+  std::smatch length;
+  if (std::regex_search(title, length, length_at_end))
+    span = trimmed_span(line, {span.begin, span.begin + static_cast<size_t>(length.position(0))});
+  return span;
+}
+
 // A line of a list without tabs that starts, after blanks, with a position and then ".", ")" or
-// two or more blanks (the longer position form is tried first): its title is the rest, trimmed,
-// with a length at its end taken off: (4:12), [4:12], or 4:12 or 1:04:12 after a blank.
+// two or more blanks (the longer position form is tried first): its title is the rest, without a
+// length at its end.
 inline std::optional<Row> position_row(const Line& line) {
   static const std::regex forms[] = {
       std::regex(std::string("^[ \t]*(") + long_position + ")(\\.|\\)|[ \t]{2,})"),
       std::regex(std::string("^[ \t]*(") + short_position + ")(\\.|\\)|[ \t]{2,})")};
-  // In brackets a length may have spaces around it, as anywhere else.
-  static const std::regex length_at_end(
-      "(\\( *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\)|\\[ *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\]|"
-      "[ \t][0-9]{1,3}:[0-9]{2}(:[0-9]{2})?)$");
   const std::string& text = line.text;
   for (const std::regex& form : forms) {
     std::smatch found;
-    if (!std::regex_search(text, found, form)) continue;
-    Span span{static_cast<size_t>(found.length(0)), text.size()};
-    const auto trim = [&] {
-      while (span.begin < span.end && blanks.find(text[span.begin]) != std::string::npos)
-        ++span.begin;
-      while (span.end > span.begin && blanks.find(text[span.end - 1]) != std::string::npos)
-        --span.end;
-    };
-    trim();
-    std::smatch length;
-    const std::string title = text.substr(span.begin, span.end - span.begin);
-    if (std::regex_search(title, length, length_at_end)) {
-      span.end = span.begin + static_cast<size_t>(length.position(0));
-      trim();
-    }
-    return row_from(line, span);
+    if (std::regex_search(text, found, form))
+      return row_from(line,
+                      without_length(text, {static_cast<size_t>(found.length(0)), text.size()}));
   }
   return std::nullopt;
+}
+
+// One field a line, as shops and streaming services copy their tracks: a line that is a position
+// alone, 1 to 3 digits perhaps followed by a dot, blanks and tabs around it. Its number; none for
+// any other line, and for 0.
+inline std::optional<int> position_alone(const std::string& line) {
+  static const std::regex alone("([0-9]{1,3})\\.?");
+  const std::string text = trimmed(line);
+  std::smatch found;
+  if (!std::regex_match(text, found, alone)) return std::nullopt;
+  const int number = std::stoi(found[1].str());
+  if (number == 0) return std::nullopt;
+  return number;
+}
+
+// The rows of a list copied one field a line, or none when the list is not one. A position
+// alone starts a row whose title is the next non-blank line, a length at its end taken off,
+// unless that line is a position alone as well, which then stands in its place; every other line
+// is passed over. Such a list has two rows or more, the first numbered 1 and each after it one
+// more than the row before, or 1 again (the next disc).
+inline std::optional<std::vector<Row>> one_field_rows(const std::vector<Line>& lines) {
+  std::vector<Row> rows;
+  int number_before = 0;
+  for (size_t at = 0; at < lines.size(); ++at) {
+    const std::optional<int> number = position_alone(lines[at].text);
+    if (!number) continue;
+    size_t next = at + 1;
+    while (next < lines.size() && is_blank_line(lines[next].text))
+      ++next;
+    if (next == lines.size() || position_alone(lines[next].text)) continue;
+    if (*number != number_before + 1 && *number != 1) return std::nullopt;
+    number_before = *number;
+    const Line& title_line = lines[next];
+    rows.push_back(
+        row_from(title_line, without_length(title_line.text, {0, title_line.text.size()})));
+    at = next;
+  }
+  if (rows.size() < 2) return std::nullopt;
+  return rows;
+}
+
+// A catalogue's names without the marks it puts after them: a "*" right after a byte that is
+// not blank, and " (" digits ")", each only where a blank, ",", "/", "&" or the end follows it.
+inline std::string without_name_marks(const std::string& names) {
+  const auto ends_a_name = [&](size_t at) {
+    return at == names.size() || std::string(" \t,/&").find(names[at]) != std::string::npos;
+  };
+  std::string kept;
+  for (size_t at = 0; at < names.size();) {
+    size_t mark = 0;
+    if (names[at] == '*' && at > 0 && blanks.find(names[at - 1]) == std::string::npos) {
+      mark = 1;
+    } else if (names.compare(at, 2, " (") == 0) {
+      const size_t close = names.find_first_not_of("0123456789", at + 2);
+      if (close != std::string::npos && close > at + 2 && names[close] == ')')
+        mark = close + 1 - at;
+    }
+    if (mark > 0 && ends_a_name(at + mark)) {
+      at += mark;
+    } else {
+      kept += names[at++];
+    }
+  }
+  return kept;
+}
+
+inline const std::string en_dash = "\xE2\x80\x93";  // U+2013
+
+// A catalogue's row names its artist, "3<tab>Kool & The Gang –<tab>Jungle Boogie<tab>3:05":
+// the second field, blanks trimmed at its end, ends with a blank and an en dash, and the third
+// is not blank. The title is the third field, the performer the second without its dash, blanks
+// trimmed, without name marks.
+inline std::optional<Row> artist_cell_row(const Line& line) {
+  const std::vector<Span> fields = tab_fields(line.text);
+  if (fields.size() < 3) return std::nullopt;
+  std::string artist = text_in(line.text, fields[1]);
+  artist.erase(artist.find_last_not_of(blanks) + 1);
+  const std::string blank_and_dash = " " + en_dash;
+  const Span title = trimmed_span(line.text, fields[2]);
+  if (title.begin == title.end || artist.size() < blank_and_dash.size() ||
+      artist.compare(artist.size() - blank_and_dash.size(), blank_and_dash.size(),
+                     blank_and_dash) != 0) {
+    return std::nullopt;
+  }
+  Row row = row_from(line, title);
+  row.performer =
+      without_name_marks(trimmed(artist.substr(0, artist.size() - blank_and_dash.size())));
+  return row;
+}
+
+// A table's header in a numbered list: a line that is not numbered, with a tab, one of whose
+// cells is "Title" (letters in either case, blanks trimmed). The cell holding it and, when there
+// is one, the cell holding "Artist"; the first of each counts.
+struct TableHeader {
+  size_t title_cell = 0;
+  std::optional<size_t> artist_cell;
+};
+
+inline std::optional<TableHeader> table_header(const std::string& line) {
+  if (line.find('\t') == std::string::npos || is_numbered_line(line)) return std::nullopt;
+  std::optional<size_t> title, artist;
+  const std::vector<Span> cells = tab_fields(line);
+  for (size_t cell = 0; cell < cells.size(); ++cell) {
+    const std::string name = trimmed(text_in(line, cells[cell]));
+    if (!title && same_letters(name, "Title")) title = cell;
+    if (!artist && same_letters(name, "Artist")) artist = cell;
+  }
+  if (!title) return std::nullopt;
+  return TableHeader{*title, artist};
+}
+
+// The rows of a numbered list: its numbered lines. A row names its artist in an artist cell;
+// else, under a table header with an Artist cell, its title and performer are the cells under
+// Title and Artist (blanks trimmed; missing cells are empty); else its title is by the tab rule.
+// Every other line is passed over, but a table header starts a new table.
+inline std::vector<Row> numbered_rows(const std::vector<Line>& lines) {
+  std::vector<Row> rows;
+  std::optional<TableHeader> table;
+  for (const Line& line : lines) {
+    if (!is_numbered_line(line.text)) {
+      if (std::optional<TableHeader> header = table_header(line.text)) table = header;
+      continue;
+    }
+    if (std::optional<Row> row = artist_cell_row(line)) {
+      rows.push_back(*row);
+    } else if (table && table->artist_cell) {
+      const std::vector<Span> cells = tab_fields(line.text);
+      const auto cell = [&](size_t at) {
+        return at < cells.size() ? trimmed_span(line.text, cells[at])
+                                 : Span{line.text.size(), line.text.size()};
+      };
+      Row row = row_from(line, cell(table->title_cell));
+      const Span performer = cell(*table->artist_cell);
+      row.performer = text_in(line.text, performer);
+      row.performer_ends_at_a_cut = ends_at_a_cut(line, performer);
+      rows.push_back(row);
+    } else {
+      rows.push_back(row_from(line, title_span(line.text)));
+    }
+  }
+  return rows;
+}
+
+// Titles in quotes, as an encyclopedia lists songs: '"It Won't Be Long"', or with curly quotes
+// (U+201C, U+201D), a note after them perhaps.
+inline const std::string left_quote = "\xE2\x80\x9C", right_quote = "\xE2\x80\x9D";
+
+// The text a quote at `at` holds: an opening quote there ('"' or U+201C) and a closing one after
+// it (the first '"' or U+201D); where the closing quote ends. None without either.
+struct Quoted {
+  Span inside;
+  size_t after = 0;
+};
+
+inline std::optional<Quoted> quoted_at(const std::string& text, size_t at) {
+  size_t opening = 0;
+  if (text.compare(at, 1, "\"") == 0) opening = 1;
+  if (text.compare(at, left_quote.size(), left_quote) == 0) opening = left_quote.size();
+  if (opening == 0) return std::nullopt;
+  const size_t straight = text.find('"', at + opening),
+               right = text.find(right_quote, at + opening);
+  if (straight == std::string::npos && right == std::string::npos) return std::nullopt;
+  if (straight < right) return Quoted{{at + opening, straight}, straight + 1};
+  return Quoted{{at + opening, right}, right + right_quote.size()};
+}
+
+inline bool is_quoted_title(const std::string& title) {
+  const size_t first = title.find_first_not_of(blanks);
+  return first != std::string::npos && quoted_at(title, first).has_value();
+}
+
+// What a quoted title's quotes hold, blanks trimmed. A medley '"A" / "B"' is "A / B"; what else
+// follows the closing quote (writers, a featured artist) is a note and is left out.
+inline std::string unquoted(const std::string& title) {
+  std::optional<Quoted> quoted = quoted_at(title, title.find_first_not_of(blanks));
+  std::string text = trimmed(text_in(title, quoted->inside));
+  const std::string joint = " / ";
+  for (std::optional<Quoted> next; title.compare(quoted->after, joint.size(), joint) == 0 &&
+                                   (next = quoted_at(title, quoted->after + joint.size()));
+       quoted = next) {
+    text += joint + trimmed(text_in(title, next->inside));
+  }
+  return text;
 }
 
 // A record's value: "\n" and "\t" are a space, "\\" a backslash; any other backslash stays.
@@ -439,8 +647,9 @@ inline void read_record(const std::vector<Line>& lines, TrackList& list, KindOfT
   }
   std::map<std::string, Row> rows;
   for (const auto& [index, joined] : values) {
-    const Row row{decoded(cut_to_a_line(joined.value)),
-                  joined.value.size() > longest_line || joined.last_piece_cut};
+    Row row;
+    row.title = decoded(cut_to_a_line(joined.value));
+    row.ends_at_a_cut = joined.value.size() > longest_line || joined.last_piece_cut;
     kind.add(row.title, row.ends_at_a_cut);
     rows[index] = row;
   }
@@ -465,23 +674,28 @@ inline TrackList track_list_of(const std::string& bytes) {
   const bool any_tab = std::any_of(lines.begin(), lines.end(), [](const Line& line) {
     return line.text.find('\t') != std::string::npos;
   });
+  // A list with nothing on it is plain: it has no row of any shape.
+  const bool any_text = std::any_of(lines.begin(), lines.end(),
+                                    [](const Line& line) { return !is_blank_line(line.text); });
   const bool every_line_positioned = std::all_of(lines.begin(), lines.end(), [](const Line& line) {
     return is_blank_line(line.text) || position_row(line).has_value();
   });
+  std::optional<std::vector<Row>> one_field;
 
   if (record) {
     list.shape = ListShape::record;
     read_record(lines, list, kind);
   } else if (any_numbered) {
     list.shape = ListShape::numbered;
-    for (const Line& line : lines) {
-      if (is_numbered_line(line.text)) list.rows.push_back(row_from(line, title_span(line.text)));
-    }
-  } else if (!any_tab && every_line_positioned) {
+    list.rows = numbered_rows(lines);
+  } else if (!any_tab && any_text && every_line_positioned) {
     list.shape = ListShape::numbered_without_tabs;
     for (const Line& line : lines) {
       if (!is_blank_line(line.text)) list.rows.push_back(*position_row(line));
     }
+  } else if ((one_field = one_field_rows(lines))) {
+    list.shape = ListShape::one_field_a_line;
+    list.rows = *one_field;
   } else {
     list.shape = ListShape::plain;
     auto first = std::find_if(lines.begin(), lines.end(),
@@ -495,8 +709,21 @@ inline TrackList track_list_of(const std::string& bytes) {
   }
   if (list.shape != ListShape::record) {
     list.row_count = std::to_string(list.rows.size());
-    for (const Row& row : list.rows)
+    // The kind of the list's text is that of its titles as the lines give them, notes after
+    // quotes and all, and of the performers it names.
+    for (const Row& row : list.rows) {
       kind.add(row.title, row.ends_at_a_cut);
+      kind.add(row.performer, row.performer_ends_at_a_cut);
+    }
+  }
+  if (list.shape == ListShape::numbered || list.shape == ListShape::numbered_without_tabs) {
+    bool any_title = false, all_quoted = true;
+    for (const Row& row : list.rows) {
+      if (row.title.empty()) continue;
+      any_title = true;
+      all_quoted = all_quoted && is_quoted_title(row.title);
+    }
+    list.titles_quoted = any_title && all_quoted;
   }
   list.kind = kind.kind();
   return list;
@@ -521,6 +748,10 @@ struct Outcome {
   std::string rows;  // in decimal
   size_t tracks = 0;
   TextKind sheet_kind = TextKind::ascii, list_kind = TextKind::ascii;
+  ListShape list_shape = ListShape::plain;
+  // A record with a TTITLE line after a later index's: the kind of its text is then of no
+  // account, as such a list is refused before kinds are compared.
+  bool out_of_order = false;
   std::string misfit;
   std::string new_sheet;
 };
@@ -536,6 +767,34 @@ inline std::optional<size_t> artist_separator(const std::string& title) {
   return at;
 }
 
+// Whether a title is a link, as a streaming service copies its tracks, rather than a title.
+inline bool is_link(const std::string& title) {
+  const std::string text = title.substr(std::min(title.find_first_not_of(blanks), title.size()));
+  return text.compare(0, 7, "http://") == 0 || text.compare(0, 8, "https://") == 0;
+}
+
+// A line cut to 255 bytes that ends inside a UTF-8 character without the part of it that is
+// left: its last character starts at its last byte that is not a continuation byte (10xxxxxx),
+// at most four bytes from its end, and goes when the bytes from there are not one whole
+// character.
+inline std::string without_split_character(std::string line) {
+  size_t start = line.size();
+  while (start > 0 && line.size() - start < 4) {
+    --start;
+    if ((static_cast<unsigned char>(line[start]) & 0xC0) != 0x80) break;
+  }
+  if (!is_valid_utf8(line.substr(start))) line.erase(start);
+  return line;
+}
+
+// A TITLE or PERFORMER line the tool builds: cut to 255 bytes, and where it was cut and the
+// text is UTF-8 (`whole_characters`), ending on a whole character.
+inline std::string built_line(const std::string& line, bool whole_characters) {
+  if (line.size() <= longest_line) return line;
+  const std::string cut = cut_to_a_line(line);
+  return whole_characters ? without_split_character(cut) : cut;
+}
+
 inline std::string quoted(std::string value) {
   std::replace(value.begin(), value.end(), '"', '\'');
   return "\"" + value + "\"";
@@ -544,23 +803,23 @@ inline std::string quoted(std::string value) {
 // A track's TITLE (or PERFORMER) line given its value: up to and including its first double
 // quote, then the value and a closing quote. Without a double quote but with the keyword as its
 // first word: its blanks and that word, a space and the quoted value. Else as it was; and as it
-// was when there is no value.
+// was when there is no value: a line kept as it was is not cut again.
 inline std::string rebuilt(const std::string& line, const std::string& keyword,
-                           const std::string& value) {
+                           const std::string& value, bool whole_characters) {
   if (value.empty()) return line;
   size_t quote = line.find('"');
   if (quote != std::string::npos)
-    return cut_to_a_line(line.substr(0, quote + 1) + quoted(value).substr(1));
+    return built_line(line.substr(0, quote + 1) + quoted(value).substr(1), whole_characters);
   const std::string indent = leading_blanks(line);
   const std::string word =
       line.substr(indent.size(), line.find_first_of(blanks, indent.size()) - indent.size());
   if (!same_letters(word, keyword)) return line;
-  return cut_to_a_line(indent + word + " " + quoted(value));
+  return built_line(indent + word + " " + quoted(value), whole_characters);
 }
 
 inline std::string new_line(const std::string& indent, const std::string& keyword,
-                            const std::string& value) {
-  return cut_to_a_line(indent + keyword + " " + quoted(value));
+                            const std::string& value, bool whole_characters) {
+  return built_line(indent + keyword + " " + quoted(value), whole_characters);
 }
 
 // The indent of a TITLE line put in after a TRACK line: that of the line after the TRACK line
@@ -577,13 +836,15 @@ inline std::string inserted_indent(const Sheet& sheet, size_t track_line) {
   return track_indent + "  ";
 }
 
-// A track's new title and, on a compilation whose titles all read "Artist / Title", performer.
+// A track's new title and performer: the performer the list names, or, on a compilation whose
+// titles all read "Artist / Title", the artist there.
 struct TrackText {
   std::string title, performer;
 };
 
 inline std::vector<std::string> new_sheet_lines(const Sheet& sheet,
-                                                const std::vector<TrackText>& texts) {
+                                                const std::vector<TrackText>& texts,
+                                                bool whole_characters) {
   enum class Role { copied, track, title, performer };
   std::vector<Role> roles(sheet.lines.size(), Role::copied);
   std::vector<size_t> owner(sheet.lines.size());
@@ -615,17 +876,20 @@ inline std::vector<std::string> new_sheet_lines(const Sheet& sheet,
         out.push_back(line);
         if (!track.title_line && !text.title.empty()) {
           const std::string indent = inserted_indent(sheet, i);
-          out.push_back(new_line(indent, "TITLE", text.title));
-          if (performer_missing) out.push_back(new_line(indent, "PERFORMER", text.performer));
+          out.push_back(new_line(indent, "TITLE", text.title, whole_characters));
+          if (performer_missing)
+            out.push_back(new_line(indent, "PERFORMER", text.performer, whole_characters));
         }
         break;
       case Role::title:
-        out.push_back(rebuilt(line, "TITLE", text.title));
-        if (performer_missing)
-          out.push_back(new_line(leading_blanks(line), "PERFORMER", text.performer));
+        out.push_back(rebuilt(line, "TITLE", text.title, whole_characters));
+        if (performer_missing) {
+          out.push_back(
+              new_line(leading_blanks(line), "PERFORMER", text.performer, whole_characters));
+        }
         break;
       case Role::performer:
-        out.push_back(rebuilt(line, "PERFORMER", text.performer));
+        out.push_back(rebuilt(line, "PERFORMER", text.performer, whole_characters));
         break;
     }
   }
@@ -649,11 +913,22 @@ inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_b
   outcome.tracks = sheet.tracks.size();
   outcome.sheet_kind = sheet.kind;
   outcome.list_kind = list.kind;
+  outcome.list_shape = list.shape;
+  outcome.out_of_order = list.out_of_order;
 
   const std::string start = "Track list does not fit: ";
   const std::string end = " Nothing changed.";
   const std::string sheet_quoted = "\"" + sheet_name + "\"", list_quoted = "\"" + list_name + "\"";
   const auto one_is = [&](TextKind a, TextKind b) { return sheet.kind == a && list.kind == b; };
+  // Titles as the lines give them: a link in quotes is a quoted title.
+  bool any_title = false, all_links = true, all_artist_titles = true, any_performer = false;
+  for (const Row& row : list.rows) {
+    any_performer = any_performer || !row.performer.empty();
+    if (row.title.empty()) continue;
+    any_title = true;
+    all_links = all_links && is_link(row.title);
+    all_artist_titles = all_artist_titles && artist_separator(row.title).has_value();
+  }
   if (sheet.tracks.empty() || list.row_count != std::to_string(sheet.tracks.size())) {
     outcome.verdict = Verdict::counts_differ;
     outcome.misfit = start + list_quoted + " has " + list.row_count + " titles, " + sheet_quoted +
@@ -662,6 +937,9 @@ inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_b
     outcome.verdict = Verdict::out_of_order;
     outcome.misfit =
         start + list_quoted + " is a freedb record whose TTITLE lines are out of order." + end;
+  } else if (any_title && all_links) {
+    outcome.verdict = Verdict::links;
+    outcome.misfit = start + list_quoted + " holds links, not titles." + end;
   } else if (one_is(TextKind::utf8, TextKind::eight_bit) ||
              one_is(TextKind::eight_bit, TextKind::utf8)) {
     outcome.verdict = Verdict::kinds_differ;
@@ -670,23 +948,22 @@ inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_b
   }
   if (outcome.verdict != Verdict::fits) return outcome;
 
-  // Artists split off only on a compilation, and only when every title names one.
-  bool split = sheet.compilation;
-  bool any_title = false;
-  for (const Row& row : list.rows) {
-    if (row.title.empty()) continue;
-    any_title = true;
-    split = split && artist_separator(row.title).has_value();
-  }
-  split = split && any_title;
+  // Artists split off only on a compilation, only when every title (as its line gives it) names
+  // one, and never when the list names performers of its own.
+  const bool split = sheet.compilation && !any_performer && any_title && all_artist_titles;
 
   std::vector<TrackText> texts;
   for (const Row& row : list.rows) {
-    std::optional<size_t> at = split ? artist_separator(row.title) : std::nullopt;
-    texts.push_back(at ? TrackText{row.title.substr(*at + 3), row.title.substr(0, *at)}
-                       : TrackText{row.title, ""});
+    const std::string title =
+        list.titles_quoted && !row.title.empty() ? unquoted(row.title) : row.title;
+    std::optional<size_t> at = split ? artist_separator(title) : std::nullopt;
+    texts.push_back(at ? TrackText{title.substr(*at + 3), title.substr(0, *at)}
+                       : TrackText{title, row.performer});
   }
-  for (const std::string& line : new_sheet_lines(sheet, texts))
+  // A line that is cut keeps whole characters unless one of the two is in an 8-bit code page.
+  const bool whole_characters =
+      sheet.kind != TextKind::eight_bit && list.kind != TextKind::eight_bit;
+  for (const std::string& line : new_sheet_lines(sheet, texts, whole_characters))
     outcome.new_sheet += line + "\r\n";
   return outcome;
 }
