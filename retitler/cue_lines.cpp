@@ -112,7 +112,8 @@ std::string_view line_value(const ShortLine& line) {
 namespace {
 
 ShortLine rebuild_value_line(const ShortLine& line, std::string_view keyword,
-                             std::string_view value) {
+                             std::string_view value, bool* rebuilt_it) {
+  if (rebuilt_it != nullptr) *rebuilt_it = false;
   int quote = find_byte<double_quote>(line, 0);
   ShortLine rebuilt;
   if (quote < line.length) {
@@ -126,6 +127,7 @@ ShortLine rebuild_value_line(const ShortLine& line, std::string_view keyword,
     return line;  // no double quote to keep and no keyword to put one behind: as it was
   }
   append_quoted_value(rebuilt, value);
+  if (rebuilt_it != nullptr) *rebuilt_it = true;
   return rebuilt;
 }
 
@@ -141,12 +143,13 @@ ShortLine new_value_line(std::string_view indent, std::string_view keyword,
 
 }  // namespace
 
-ShortLine rebuild_title_line(const ShortLine& cue_line, std::string_view title) {
-  return rebuild_value_line(cue_line, title_keyword, title);
+ShortLine rebuild_title_line(const ShortLine& cue_line, std::string_view title, bool* rebuilt) {
+  return rebuild_value_line(cue_line, title_keyword, title, rebuilt);
 }
 
-ShortLine rebuild_performer_line(const ShortLine& cue_line, std::string_view performer) {
-  return rebuild_value_line(cue_line, performer_keyword, performer);
+ShortLine rebuild_performer_line(const ShortLine& cue_line, std::string_view performer,
+                                 bool* rebuilt) {
+  return rebuild_value_line(cue_line, performer_keyword, performer, rebuilt);
 }
 
 ShortLine new_title_line(std::string_view indent, std::string_view title) {

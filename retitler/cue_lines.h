@@ -53,9 +53,12 @@ std::string_view line_value(const ShortLine& line);
 // double quote, cut at 255 bytes. A line without a double quote whose first word is TITLE itself,
 // in either case (an unquoted value, TITLE Racines), keeps its leading blanks and that word, then
 // gets a space and the quoted title; any other line stays as it was.
-ShortLine rebuild_title_line(const ShortLine& cue_line, std::string_view title);
+// `rebuilt`, when given, says whether the line was rebuilt rather than kept as it was.
+ShortLine rebuild_title_line(const ShortLine& cue_line, std::string_view title,
+                             bool* rebuilt = nullptr);
 // A track's PERFORMER line given `performer`, the same way.
-ShortLine rebuild_performer_line(const ShortLine& cue_line, std::string_view performer);
+ShortLine rebuild_performer_line(const ShortLine& cue_line, std::string_view performer,
+                                 bool* rebuilt = nullptr);
 // New lines for a track that has none: `indent`, the keyword, a space and the quoted value, cut
 // at 255 bytes.
 ShortLine new_title_line(std::string_view indent, std::string_view title);

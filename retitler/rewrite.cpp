@@ -96,9 +96,12 @@ void write_built(LineFile& file, const ShortLine& line, bool whole_characters) {
 
 // A track's own title or PERFORMER line, rebuilt when there is a value for it.
 void write_rebuilt(LineFile& file, const ShortLine& line, const ShortLine& value,
-                   ShortLine (*rebuild)(const ShortLine&, std::string_view), bool whole) {
+                   ShortLine (*rebuild)(const ShortLine&, std::string_view, bool*), bool whole) {
   if (value.length == 0) return write_guarded(file, line);
-  write_built(file, rebuild(line, text_of(value)), whole);
+  bool rebuilt = false;
+  const ShortLine written = rebuild(line, text_of(value), &rebuilt);
+  // A line kept as it was is written as it was read.
+  write_built(file, written, whole && rebuilt);
 }
 
 // A line put in for a track that has none, when there is a value for it.
