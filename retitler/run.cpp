@@ -1,7 +1,6 @@
 #include "retitler/run.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "retitler/messages.h"
 #include "retitler/retitle.h"
