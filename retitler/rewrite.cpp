@@ -86,7 +86,11 @@ TrackText track_text(const ListRow& row, const ListSurvey& list, bool split) {
 // A line the rewrite builds: where it had to be cut, and the text is UTF-8, it ends before the
 // character the cut split, so that the file stays UTF-8.
 void write_built(LineFile& file, const ShortLine& line, bool whole_characters) {
-  write_guarded(file, whole_characters ? without_split_character(line) : line);
+  // Only a full line can have been cut; any other is written as it is, not copied.
+  if (whole_characters && line.length == ShortLine::capacity) {
+    return write_guarded(file, without_split_character(line));
+  }
+  write_guarded(file, line);
 }
 
 void write_rebuilt(LineFile& file, const ShortLine& line, const ShortLine& value,
@@ -122,25 +126,29 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
   TrackAhead known;
   known.has_title = true;
   known.has_performer = survey.sheet.tracks_with_performer != 0;
-  TrackAhead ahead;
+  TrackAhead read;                   // where the scout has read the track
+  const TrackAhead* ahead = &known;  // what the track holds: the survey's word, or the scout's
   TrackText text;
   while (!at_end_guarded(files.backup)) {
     ShortLine line = read_guarded(files.backup);
     switch (walk_line(walk, line)) {
       case LineRole::track:
         write_guarded(files.new_sheet, line);
-        ahead = read_ahead ? look_at_next_track(scout) : known;
+        if (read_ahead) {
+          read = look_at_next_track(scout);
+          ahead = &read;
+        }
         text = track_text(next_row(rows, files.track_list), survey.list, split);
-        if (!ahead.has_title && text.title.length > 0) {
-          write_new(files.new_sheet, ahead.indent, text.title, new_title_line, whole);
-          if (!ahead.has_performer) {
-            write_new(files.new_sheet, ahead.indent, text.performer, new_performer_line, whole);
+        if (!ahead->has_title && text.title.length > 0) {
+          write_new(files.new_sheet, ahead->indent, text.title, new_title_line, whole);
+          if (!ahead->has_performer) {
+            write_new(files.new_sheet, ahead->indent, text.performer, new_performer_line, whole);
           }
         }
         break;
       case LineRole::title:
         write_rebuilt(files.new_sheet, line, text.title, rebuild_title_line, whole);
-        if (!ahead.has_performer) {
+        if (!ahead->has_performer) {
           write_new(files.new_sheet, leading_blanks_of(line), text.performer, new_performer_line,
                     whole);
         }
