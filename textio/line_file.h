@@ -22,7 +22,7 @@ struct LineFile {
   bool borrowed = false;     // the handle belongs to another LineFile: never released
   OsHandle handle = 0;
   uint64_t offset = 0;    // where in the file the next read starts
-  bool ended = false;     // a read at `offset` found the end: the file is not asked again
+  bool ended = false;     // the reads found the file's end: it is not asked again
   FileFacts facts;        // what the file is, as open_input or create_output found it
   uint16_t position = 0;  // next byte to read, or next free byte when writing
   uint16_t end = 0;       // end of the valid bytes when reading
