@@ -120,7 +120,8 @@ inline bool holds_unread_input(const LineFile& file) {
 }
 
 // Appends the unread bytes up to the line's stop, or as many as fit in the line, to `line`.
-inline void append_run(LineFile& file, ShortLine& line) {
+// Every line read takes this way, so it is always put inline.
+[[gnu::always_inline]] inline void append_run(LineFile& file, ShortLine& line) {
   unsigned from = file.position;
   unsigned room = ShortLine::capacity - line.length;
   unsigned limit = file.end - from < room ? file.end : from + room;
