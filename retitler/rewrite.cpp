@@ -1,5 +1,6 @@
 #include "retitler/rewrite.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "retitler/cue_lines.h"
@@ -63,23 +64,25 @@ TrackAhead look_at_next_track(Scout& scout) {
   return ahead;
 }
 
-// A row's title, or its performer and title when the disc's titles name their artists.
+// A row's title, or its performer and title when the disc's titles name their artists. Taken in
+// place for each track, each value's own bytes only: a row is not copied whole again.
 struct TrackText {
   ShortLine title;
   ShortLine performer;
 };
 
-TrackText track_text(const ListRow& row, const ListSurvey& list, bool split) {
-  TrackText text;
-  text.title = title_of(row, list);
-  text.performer = row.performer;
-  if (!split || text.title.length == 0) return text;
+void take_track_text(TrackText& text, const ListRow& row, const ListSurvey& list, bool split) {
+  assign(text.title, text_of(title_of(row, list)));
+  assign(text.performer, text_of(row.performer));
+  if (!split || text.title.length == 0) return;
   std::string_view whole = text_of(text.title);
   size_t separator = artist_separator(whole);
-  if (separator == whole.size()) return text;
-  text.performer = short_line(text_head(whole, separator));
-  text.title = short_line(text_tail(whole, separator + artist_separator_text.size()));
-  return text;
+  if (separator == whole.size()) return;
+  assign(text.performer, text_head(whole, separator));
+  // The title's tail moves to its start: a copy forwards, from a later place to an earlier one.
+  const std::string_view tail = text_tail(whole, separator + artist_separator_text.size());
+  std::memmove(text.title.bytes, tail.data(), tail.size());
+  text.title.length = static_cast<uint8_t>(tail.size());
 }
 
 // A track's own title or PERFORMER line, rebuilt when there is a value for it.
@@ -138,7 +141,7 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
           read = look_at_next_track(scout);
           ahead = &read;
         }
-        text = track_text(next_row(rows, files.track_list), survey.list, split);
+        take_track_text(text, next_row(rows, files.track_list), survey.list, split);
         if (!ahead->has_title && text.title.length > 0) {
           write_new(files.new_sheet, ahead->indent, text.title, new_title_line, whole);
           if (!ahead->has_performer) {

@@ -85,6 +85,16 @@ TEST(ShortLineSearch, TheSlotPastAShortLineIsNotTheLine) {
   }
 }
 
+TEST(ShortLine, AssignReplacesTheLineKeepingTheFirst255Bytes) {
+  ShortLine line = short_line(std::string(200, 'a'));
+  assign(line, "short");
+  EXPECT_EQ(std::string(text_of(line)), "short");
+  assign(line, std::string(300, 'b'));
+  EXPECT_EQ(std::string(text_of(line)), std::string(255, 'b'));
+  assign(line, "");
+  EXPECT_EQ(line.length, 0);
+}
+
 TEST(ShortLine, AppendingOneByteStopsAt255) {
   ShortLine line = short_line(std::string(254, 'a'));
   append(line, '"');

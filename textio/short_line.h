@@ -69,6 +69,13 @@ inline void append(ShortLine& line, std::string_view text) {
   line.length = static_cast<uint8_t>(line.length + taken);
 }
 
+// Makes the line `text`, as much of it as fits; `text` must not lie in the line itself. Only the
+// text's bytes are copied, not the whole slot.
+inline void assign(ShortLine& line, std::string_view text) {
+  line.length = 0;
+  append(line, text);
+}
+
 // Appends one byte if it fits.
 inline void append(ShortLine& line, char byte) {
   if (line.length < ShortLine::capacity) line.bytes[line.length++] = byte;
