@@ -96,8 +96,10 @@ void write_built(LineFile& file, const ShortLine& line, bool whole_characters) {
   write_guarded(file, line);
 }
 
-void write_rebuilt(LineFile& file, const ShortLine& line, const ShortLine& value,
-                   ShortLine (*rebuild)(const ShortLine&, std::string_view), bool whole) {
+// Inline where it is used: most such lines of most sheets are written as they are, as any other.
+[[gnu::always_inline]] inline void write_rebuilt(
+    LineFile& file, const ShortLine& line, const ShortLine& value,
+    ShortLine (*rebuild)(const ShortLine&, std::string_view), bool whole) {
   if (value.length == 0) return write_guarded(file, line);
   write_built(file, rebuild(line, text_of(value)), whole);
 }
@@ -151,7 +153,7 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
         break;
       case LineRole::title:
         write_rebuilt(files.new_sheet, line, text.title, rebuild_title_line, whole);
-        if (!ahead->has_performer) {
+        if (!ahead->has_performer && text.performer.length > 0) {
           write_new(files.new_sheet, leading_blanks_of(line), text.performer, new_performer_line,
                     whole);
         }
