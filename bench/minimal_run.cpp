@@ -49,8 +49,8 @@ namespace {
 // System call numbers and flags of x86-64 Linux (<asm/unistd_64.h>, <asm-generic/fcntl.h>).
 constexpr long sys_write = 1, sys_open = 2, sys_close = 3, sys_stat = 4, sys_fstat = 5,
                sys_lstat = 6, sys_rt_sigaction = 13, sys_ioctl = 16, sys_pread64 = 17,
-               sys_fchmod = 91, sys_fgetxattr = 193, sys_fremovexattr = 199,
-               sys_exit_group = 231, sys_renameat2 = 316;
+               sys_fchmod = 91, sys_fgetxattr = 193, sys_fremovexattr = 199, sys_exit_group = 231,
+               sys_renameat2 = 316;
 constexpr long o_rdonly = 0, o_wronly = 01, o_creat = 0100, o_excl = 0200, o_noctty = 0400,
                o_nonblock = 04000, o_largefile = 0100000, o_nofollow = 0400000;
 constexpr long sigpipe = 13, sigxfsz = 25, sig_ign = 1, sa_restart = 0x10000000,
@@ -302,9 +302,9 @@ extern "C" [[noreturn]] void start(long* stack) {
   checked(call(sys_renameat2, at_fdcwd, sheet_name, at_fdcwd, backup_name, rename_noreplace));
   checked(call(sys_stat, backup_name, status.bytes));
   if (!status.same_file(sheet.status)) exit_with(changed_status);
-  Output new_sheet{checked(call(sys_open, sheet_name,
-                                o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow,
-                                0600))};
+  Output new_sheet{
+      checked(call(sys_open, sheet_name,
+                   o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow, 0600))};
   Status new_status;
   checked(call(sys_fstat, new_sheet.handle, new_status.bytes));
   copy_permissions(sheet.handle, sheet.status, new_sheet.handle);
