@@ -1,29 +1,35 @@
 // The minimal program: one typical run's system calls, in the tool's order and with the tool's
 // arguments, and little else: no C library, no start-up of one, and of the tool's checks only a
-// count (below). `bench/compare` times the tool against it and checks with strace that the two
-// make the same calls. What is left between them is the C library's start-up and the tool's own
-// work between the calls.
+// count and a comparison (below). `bench/compare` times the tool against it and checks with
+// strace that the two make the same calls. What is left between them is the C library's start-up
+// and the tool's own work between the calls.
 //
-// The calls, in order: the track list opened and its first bytes looked at; both inputs read
-// through before anything is touched (the sheet opened and looked at, the track list opened a
-// second time, the list read through, then the sheet, both closed); the sheet renamed to its
-// backup; the backup opened; the new sheet created and given the old one's permissions; the
-// rewrite through the tool's 256-byte buffers; the closes (backup, new sheet, track list); the
-// messages.
+// The calls, in order: the track list opened and its first bytes looked at; the sheet opened and
+// looked at; both read through before anything is touched (the list, then the sheet), each
+// through the handle already open; the sheet renamed to its backup, and the backup's name asked
+// whether it is still the file that was looked at; the new sheet created and given the old one's
+// permissions; the rewrite, which reads the sheet and the track list again from their start
+// through the same handles (a file whose bytes all fit in its buffer is not read again), through
+// the tool's 256-byte buffers; the closes (the old sheet, the new sheet, the track list); the
+// messages. A read that hands back fewer bytes than asked, once the reads have come to the size
+// the open found, is a file's end: no read follows it.
 //
 // It is not an account of the tool's retitling rules. It retitles only sheets such as
 // bench/make_sheet.awk writes, and those as the tool does: lines under 256 bytes and in upper
 // case, a header up to the first line that starts with F (the FILE line), then tracks whose first
 // line starts with TR and whose first TI line is the title line; a track list whose every line is
-// a row, its title between the first two tabs, without double quotes. It leaves out:
+// a row, its title between the first two tabs (the whole line when it has no tab), without double
+// quotes. It leaves out:
 // - the test for a UTF-16 mark (the bytes are read, not looked at);
 // - the fit check but for its counts: the list's lines and the sheet's TR lines after the header
 //   are counted, and when they differ, or there is no track, it stops with status 65 and says
 //   nothing; text kinds are not looked at;
-// - every other shape of track list (freedb records, lists without tabs, plain lists, headings
-//   or blank lines between the rows, a length before the title);
+// - of the backup's check, all but the comparison: when the backup's name stands for another
+//   file than the one looked at it stops with status 75, says nothing and puts nothing back;
+// - every other shape of track list (freedb records, lists without tabs but numbered, one field
+//   a line, headings or blank lines between the rows, a length before the title);
 // - the TITLE line the tool puts in for a track that has none, and the second reader of the
-//   backup, a track ahead, that the tool opens for such sheets (these sheets need none);
+//   sheet, a track ahead, that the tool takes for such sheets (these sheets need none);
 // - compilations' PERFORMER lines, FILE lines between tracks, byte order marks, Ctrl-Z, long
 //   lines, double quotes in titles, and every message but those of a complete run.
 // It stops with the error number as its exit status at the first call that fails.
@@ -41,16 +47,19 @@ extern "C" char restore_rt[];  // below, with the entry
 namespace {
 
 // System call numbers and flags of x86-64 Linux (<asm/unistd_64.h>, <asm-generic/fcntl.h>).
-constexpr long sys_write = 1, sys_open = 2, sys_close = 3, sys_fstat = 5, sys_lstat = 6,
-               sys_rt_sigaction = 13, sys_ioctl = 16, sys_pread64 = 17, sys_fchmod = 91,
-               sys_fgetxattr = 193, sys_fremovexattr = 199, sys_exit_group = 231,
+constexpr long sys_write = 1, sys_open = 2, sys_close = 3, sys_stat = 4, sys_fstat = 5,
+               sys_lstat = 6, sys_rt_sigaction = 13, sys_ioctl = 16, sys_pread64 = 17,
+               sys_fchmod = 91, sys_fgetxattr = 193, sys_fremovexattr = 199, sys_exit_group = 231,
                sys_renameat2 = 316;
 constexpr long o_rdonly = 0, o_wronly = 01, o_creat = 0100, o_excl = 0200, o_noctty = 0400,
                o_nonblock = 04000, o_largefile = 0100000, o_nofollow = 0400000;
 constexpr long sigpipe = 13, sigxfsz = 25, sig_ign = 1, sa_restart = 0x10000000,
                sa_restorer = 0x04000000, tiocgwinsz = 0x5413, at_fdcwd = -100, rename_noreplace = 1,
                enodata = 61;
-constexpr int stat_size = 144, stat_mode_at = 24;  // struct stat
+// struct stat of x86-64: its size, and where st_dev, st_ino, st_mode and st_size lie.
+constexpr int stat_size = 144, stat_device_at = 0, stat_index_at = 8, stat_mode_at = 24,
+              stat_size_at = 48;
+constexpr long changed_status = 75;  // the tool's exit status when the backup is another file
 
 long system_call(long number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
   long result;
@@ -80,13 +89,20 @@ long checked(long result) {
 
 constexpr long buffer_size = 256;
 
-// A file's status as the tool keeps it: the mode is what the permission steps need of it.
+// A file's status as the tool keeps it: what it is (device and index), its mode and its size.
 struct Status {
   alignas(8) char bytes[stat_size];
-  unsigned mode() const {
-    unsigned mode;
-    __builtin_memcpy(&mode, bytes + stat_mode_at, sizeof mode);
-    return mode;
+  template <typename Field>
+  Field field(int at) const {
+    Field value;
+    __builtin_memcpy(&value, bytes + at, sizeof value);
+    return value;
+  }
+  unsigned mode() const { return field<unsigned>(stat_mode_at); }
+  long size() const { return field<long>(stat_size_at); }
+  bool same_file(const Status& other) const {
+    return field<unsigned long>(stat_device_at) == other.field<unsigned long>(stat_device_at) &&
+           field<unsigned long>(stat_index_at) == other.field<unsigned long>(stat_index_at);
   }
 };
 
@@ -97,24 +113,28 @@ long open_read(const char* name, Status& status) {
   return handle;
 }
 
-long open_read(const char* name) {
-  Status status;
-  return open_read(name, status);
-}
-
 struct Input {
-  explicit Input(long opened) : handle(opened) {}
+  explicit Input(const char* name) : handle(open_read(name, status)) {}
+  Status status;
   long handle;
   char bytes[buffer_size];
   long at = 0, end = 0;
-  long offset = 0;  // the tool reads each buffer at its place in the file
-  // The next byte, or -1 at the end; reads a buffer when none is left.
+  long offset = 0;     // the tool reads each buffer at its place in the file
+  bool ended = false;  // the reads found the end: no more are made
+  // The next byte, or -1 at the end; reads a buffer when none is left. A read that finds
+  // nothing leaves the bytes read last in the buffer, as the tool does.
   int next() {
     if (at == end) {
-      end = checked(call(sys_pread64, handle, bytes, buffer_size, offset));
-      offset += end;
+      if (ended) return -1;
+      long got = checked(call(sys_pread64, handle, bytes, buffer_size, offset));
+      if (got == 0) {
+        ended = true;
+        return -1;
+      }
+      offset += got;
       at = 0;
-      if (end == 0) return -1;
+      end = got;
+      if (got < buffer_size && offset >= status.size()) ended = true;
     }
     return static_cast<unsigned char>(bytes[at++]);
   }
@@ -123,8 +143,14 @@ struct Input {
     if (byte >= 0) --at;
     return byte;
   }
-  // The tool's test for the end: a read when no byte is left in the buffer.
-  bool at_end() { return peek() < 0; }
+  // From the first byte again: from the buffer when it holds the whole file, else by reading.
+  void rewind() {
+    at = 0;
+    if (offset == end) return;
+    offset = 0;
+    end = 0;
+    ended = false;
+  }
 };
 
 struct Output {
@@ -186,8 +212,8 @@ struct Walk {
   }
 };
 
-// The title of the track list's next row: the bytes between its first two tabs; none when the
-// list has no row left or the row has no tab.
+// The title of the track list's next row: the bytes after its first tab up to the next one (the
+// whole line when it has no tab); none when the list has no row left.
 struct Title {
   const char* bytes = nullptr;
   long length = 0;
@@ -198,8 +224,8 @@ Title next_title(Input& track_list, Line& row) {
   long from = 0;
   while (from < row.length && row.bytes[from] != '\t')
     ++from;
-  if (from == row.length) return {};
-  long to = ++from;
+  from = from == row.length ? 0 : from + 1;
+  long to = from;
   while (to < row.length && row.bytes[to] != '\t')
     ++to;
   return {row.bytes + from, to - from};
@@ -241,57 +267,58 @@ void ignore_signal(long number) {
 
 extern "C" [[noreturn]] void start(long* stack) {
   char** arguments = reinterpret_cast<char**>(stack + 1);
-  const char* sheet = arguments[1];
+  const char* sheet_name = arguments[1];
   ignore_signal(sigpipe);
   ignore_signal(sigxfsz);
   unsigned short window_size[4];
   call(sys_ioctl, 1, tiocgwinsz, window_size);  // whether standard output is a console
 
-  // The track list, and a look at its first bytes (for a UTF-16 mark).
-  Input track_list{open_read("freedb.txt")};
+  // The track list and the sheet, each opened once, and a look at their first bytes (for a
+  // UTF-16 mark); then both read through before anything is touched: the list's rows counted,
+  // then the sheet's tracks.
+  Input track_list{"freedb.txt"};
   track_list.peek();
-
-  // Both inputs read through before anything is touched: the sheet opened and looked at, the
-  // track list opened again; the list's rows counted, then the sheet's tracks.
+  Input sheet{sheet_name};
+  sheet.peek();
   {
-    Input sheet_look{open_read(sheet)};
-    sheet_look.peek();
-    Input list_look{open_read("freedb.txt")};
     Line line;
     long rows = 0, tracks = 0;
-    while (read_line(list_look, line))
+    while (read_line(track_list, line))
       ++rows;
     Walk walk;
-    while (read_line(sheet_look, line))
+    while (read_line(sheet, line))
       tracks += walk.is_track(line) ? 1 : 0;
-    checked(call(sys_close, sheet_look.handle));
-    checked(call(sys_close, list_look.handle));
     if (tracks == 0 || rows != tracks) exit_with(65);
   }
 
-  // The sheet becomes its backup.
+  // The sheet becomes its backup, which must be the file that was looked at.
   char backup_name[buffer_size + 8];
   long length = 0;
-  for (; sheet[length] != 0; ++length)
-    backup_name[length] = sheet[length];
+  for (; sheet_name[length] != 0; ++length)
+    backup_name[length] = sheet_name[length];
   __builtin_memcpy(backup_name + length, ".bak", 5);
-  alignas(8) char status[stat_size];
-  checked(call(sys_lstat, sheet, status));
-  checked(call(sys_renameat2, at_fdcwd, sheet, at_fdcwd, backup_name, rename_noreplace));
-  Status old_status, new_status;
-  Input backup{open_read(backup_name, old_status)};
-  Output new_sheet{checked(call(
-      sys_open, sheet, o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow, 0600))};
+  Status status;
+  checked(call(sys_lstat, sheet_name, status.bytes));
+  checked(call(sys_renameat2, at_fdcwd, sheet_name, at_fdcwd, backup_name, rename_noreplace));
+  checked(call(sys_stat, backup_name, status.bytes));
+  if (!status.same_file(sheet.status)) exit_with(changed_status);
+  Output new_sheet{
+      checked(call(sys_open, sheet_name,
+                   o_wronly | o_creat | o_excl | o_noctty | o_largefile | o_nofollow, 0600))};
+  Status new_status;
   checked(call(sys_fstat, new_sheet.handle, new_status.bytes));
-  copy_permissions(backup.handle, old_status, new_sheet.handle);
+  copy_permissions(sheet.handle, sheet.status, new_sheet.handle);
 
   // The header up to the FILE line, then the tracks: at each TRACK line the track list gives
-  // its row; the track's first TITLE line takes the row's title.
+  // its row; the track's first TITLE line takes the row's title. Both are read again from their
+  // start.
+  sheet.rewind();
+  track_list.rewind();
   Line line, row;
   Walk walk;
   Title title;
   bool title_seen = true;
-  while (read_line(backup, line)) {
+  while (read_line(sheet, line)) {
     if (walk.is_track(line)) {
       put_line(new_sheet, line.bytes, line.length);
       title = next_title(track_list, row);
@@ -303,7 +330,7 @@ extern "C" [[noreturn]] void start(long* stack) {
       put_line(new_sheet, line.bytes, line.length);
     }
   }
-  checked(call(sys_close, backup.handle));
+  checked(call(sys_close, sheet.handle));
   new_sheet.write_out();
   checked(call(sys_close, new_sheet.handle));
   checked(call(sys_close, track_list.handle));
@@ -311,9 +338,9 @@ extern "C" [[noreturn]] void start(long* stack) {
   // standard output to a file or pipe makes them.
   static char said[256];
   long said_length = 0;
-  for (std::string_view line : {messages::track_list_opened, messages::backup_created,
-                                messages::new_sheet_created, messages::all_done}) {
-    for (char byte : line) {
+  for (std::string_view message : {messages::track_list_opened, messages::backup_created,
+                                   messages::new_sheet_created, messages::all_done}) {
+    for (char byte : message) {
       said[said_length++] = byte;
       asm volatile("" ::: "memory");  // a loop, not a call of memcpy, which is not here
     }

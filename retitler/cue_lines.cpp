@@ -8,11 +8,13 @@ constexpr char single_quote = '\'';
 constexpr std::string_view title_keyword = "TITLE";
 constexpr std::string_view performer_keyword = "PERFORMER";
 
-// Whether the first non-blank bytes are `first`, then `second` unless 0, in either case.
+using cue_lines_detail::line_start;
+using cue_lines_detail::LineStart;
+
+// Whether the line starts with `first`, then `second` unless 0; both are lower-case letters.
 bool starts_with(const ShortLine& line, char first, char second = 0) {
-  int at = leading_blanks(line);
-  if (at == line.length || !is_letter(line.bytes[at], first)) return false;
-  return second == 0 || (at + 1 < line.length && is_letter(line.bytes[at + 1], second));
+  const LineStart start = line_start(line);
+  return start.first == first && (second == 0 || start.second == second);
 }
 
 // The line's first word: its bytes from the first non-blank one up to a blank or the end.
@@ -27,8 +29,12 @@ std::string_view first_word(const ShortLine& line) {
 // Appends the value and a closing double quote; the value's own double quotes become single
 // ones, which every cue reader takes as text.
 void append_quoted_value(ShortLine& line, std::string_view value) {
-  for (char byte : value)
-    append(line, byte == double_quote ? single_quote : byte);
+  const int from = line.length;
+  append(line, value);
+  for (int at = find_byte<double_quote>(line, from); at < line.length;
+       at = find_byte<double_quote>(line, at + 1)) {
+    line.bytes[at] = single_quote;
+  }
   append(line, double_quote);
 }
 
@@ -40,61 +46,23 @@ int first_non_blank(const ShortLine& line) {
 }
 
 bool is_header_end(const ShortLine& line) {
-  return starts_with(line, 'F');
+  return starts_with(line, 'f');
 }
 
 bool is_file_line(const ShortLine& line) {
-  return starts_with(line, 'F', 'I');
+  return starts_with(line, 'f', 'i');
 }
 
 bool is_track_line(const ShortLine& line) {
-  return starts_with(line, 'T', 'R');
+  return starts_with(line, 't', 'r');
 }
 
 bool is_title_line(const ShortLine& line) {
-  return starts_with(line, 'T', 'I');
+  return starts_with(line, 't', 'i');
 }
 
 bool is_performer_line(const ShortLine& line) {
-  return starts_with(line, 'P', 'E');
-}
-
-LineRole walk_line(SheetWalk& walk, const ShortLine& line) {
-  using Stage = SheetWalk::Stage;
-  const bool first_line = walk.first_line;
-  walk.first_line = false;
-  switch (walk.stage) {
-    case Stage::header:
-      // A byte order mark before the sheet's first line is passed over by the test.
-      if (!is_header_end(first_line ? past_byte_order_mark(line) : line)) return LineRole::header;
-      walk.stage = Stage::album;
-      return LineRole::header_end;
-    case Stage::album:
-      // Some sheets name the file first: the album's lines follow the FILE line.
-      if (!is_track_line(line)) return LineRole::album;
-      break;
-    case Stage::track:
-    case Stage::between_tracks:
-      if (is_track_line(line)) break;
-      if (is_file_line(line)) {
-        // A TITLE between a FILE line and the next TRACK line is the file's, not a track's.
-        walk.stage = Stage::between_tracks;
-        return LineRole::other;
-      }
-      if (walk.stage == Stage::track && !walk.title_seen && is_title_line(line)) {
-        walk.title_seen = true;
-        return LineRole::title;
-      }
-      if (walk.stage == Stage::track && !walk.performer_seen && is_performer_line(line)) {
-        walk.performer_seen = true;
-        return LineRole::performer;
-      }
-      return LineRole::other;
-  }
-  walk.stage = Stage::track;
-  walk.title_seen = false;
-  walk.performer_seen = false;
-  return LineRole::track;
+  return starts_with(line, 'p', 'e');
 }
 
 std::string_view line_value(const ShortLine& line) {

@@ -42,7 +42,9 @@ struct SheetWalk {
   bool title_seen = false;      // in this track
   bool performer_seen = false;  // in this track
 };
-LineRole walk_line(SheetWalk& walk, const ShortLine& line);
+// Defined below: every line of the sheet is walked, by the look and by the rewrite, so it is
+// inline.
+inline LineRole walk_line(SheetWalk& walk, const ShortLine& line);
 
 // The value of a line such as PERFORMER "Various Artists" or PERFORMER VA: its text inside the
 // first pair of double quotes, or else the bytes after its first word, blanks trimmed.
@@ -63,3 +65,80 @@ ShortLine rebuild_performer_line(const ShortLine& cue_line, std::string_view per
 // at 255 bytes.
 ShortLine new_title_line(std::string_view indent, std::string_view title);
 ShortLine new_performer_line(std::string_view indent, std::string_view performer);
+
+namespace cue_lines_detail {
+
+// A line's first two non-blank bytes, ASCII letters in lower case; 0 for a byte the line has not.
+// Every line of a sheet is tested for how it starts, so the blanks are passed over and the two
+// bytes taken once, and each test is then a comparison. Setting the bit of 32 turns A-Z into a-z
+// and no other byte into a letter, so a byte and a lower-case letter compare as in either case.
+struct LineStart {
+  char first = 0;
+  char second = 0;
+};
+
+inline constexpr char case_bit = 0x20;
+
+// From `from` on: a line that starts with a byte order mark starts after it.
+inline LineStart line_start(const ShortLine& line, int from = 0) {
+  LineStart start;
+  int at = from;
+  if (from == 0) {
+    at = leading_blanks(line);
+  } else {
+    while (at < line.length && is_blank(line.bytes[at]))
+      ++at;
+  }
+  if (at < line.length) start.first = static_cast<char>(line.bytes[at] | case_bit);
+  if (at + 1 < line.length) start.second = static_cast<char>(line.bytes[at + 1] | case_bit);
+  return start;
+}
+
+}  // namespace cue_lines_detail
+
+[[gnu::always_inline]] inline LineRole walk_line(SheetWalk& walk, const ShortLine& line) {
+  using cue_lines_detail::LineStart;
+  using Stage = SheetWalk::Stage;
+  // A byte order mark before the sheet's first line is passed over by the tests.
+  const int from =
+      walk.first_line && walk.stage == Stage::header && starts_with_byte_order_mark(line)
+          ? static_cast<int>(utf8_byte_order_mark.size())
+          : 0;
+  walk.first_line = false;
+  const LineStart start = cue_lines_detail::line_start(line, from);
+  switch (walk.stage) {
+    case Stage::header:
+      if (start.first != 'f') return LineRole::header;
+      walk.stage = Stage::album;
+      return LineRole::header_end;
+    case Stage::album:
+      // Some sheets name the file first: the album's lines follow the FILE line.
+      if (start.first != 't' || start.second != 'r') return LineRole::album;
+      break;
+    case Stage::track:
+    case Stage::between_tracks:
+      // Most lines of a track are none of these: INDEX, REM, FLAGS, a second TITLE.
+      if (start.first == 't') {
+        if (start.second == 'r') break;
+        if (start.second == 'i' && walk.stage == Stage::track && !walk.title_seen) {
+          walk.title_seen = true;
+          return LineRole::title;
+        }
+      } else if (start.first == 'f') {
+        if (start.second == 'i') {
+          // A TITLE between a FILE line and the next TRACK line is the file's, not a track's.
+          walk.stage = Stage::between_tracks;
+        }
+      } else if (start.first == 'p') {
+        if (start.second == 'e' && walk.stage == Stage::track && !walk.performer_seen) {
+          walk.performer_seen = true;
+          return LineRole::performer;
+        }
+      }
+      return LineRole::other;
+  }
+  walk.stage = Stage::track;
+  walk.title_seen = false;
+  walk.performer_seen = false;
+  return LineRole::track;
+}

@@ -1,7 +1,6 @@
 #include "retitler/encoding.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -48,28 +47,8 @@ bool is_valid_utf8(std::string_view bytes, bool may_end_inside_a_sequence) {
   return true;
 }
 
-namespace {
-
-// Whether any byte is 128 or above. Almost every line of a sheet is ASCII, so eight bytes are
-// looked at together.
-bool has_high_byte(std::string_view text) {
-  constexpr uint64_t high_bits = 0x8080808080808080u;
-  size_t at = 0;
-  uint64_t seen = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    seen |= word;
-  }
-  for (; at < text.size(); ++at)
-    seen |= static_cast<unsigned char>(text[at]);
-  return (seen & high_bits) != 0;
-}
-
-}  // namespace
-
-void scan_text_kind(TextKindScan& scan, std::string_view line, bool line_was_cut) {
-  if (!has_high_byte(line)) return;
+void text_kind_detail::scan_high_bytes(TextKindScan& scan, std::string_view line,
+                                       bool line_was_cut) {
   scan.any_high = true;
   if (!scan.invalid_utf8 && !is_valid_utf8(line, line_was_cut)) scan.invalid_utf8 = true;
 }

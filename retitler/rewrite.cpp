@@ -1,5 +1,6 @@
 #include "retitler/rewrite.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "retitler/cue_lines.h"
@@ -63,40 +64,48 @@ TrackAhead look_at_next_track(Scout& scout) {
   return ahead;
 }
 
-// A row's title, or its performer and title when the disc's titles name their artists.
+// A row's title, or its performer and title when the disc's titles name their artists. Taken in
+// place for each track, each value's own bytes only: a row is not copied whole again.
 struct TrackText {
   ShortLine title;
   ShortLine performer;
 };
 
-TrackText track_text(const ListRow& row, const ListSurvey& list, bool split,
+void take_track_text(TrackText& text, const ListRow& row, const ListSurvey& list, bool split,
                      bool whole_characters) {
-  TrackText text;
-  text.title = title_of(row, list);
-  text.performer = row.performer;
+  assign(text.title, text_of(title_of(row, list)));
+  assign(text.performer, text_of(row.performer));
   // A title or performer the list's line was cut inside ends before the character cut short.
   if (whole_characters && row.ends_at_a_cut) text.title = without_cut_character(text.title);
   if (whole_characters && row.performer_ends_at_a_cut) {
     text.performer = without_cut_character(text.performer);
   }
-  if (!split || text.title.length == 0) return text;
-  std::string_view both = text_of(text.title);
-  size_t separator = artist_separator(both);
-  if (separator == both.size()) return text;
-  text.performer = short_line(text_head(both, separator));
-  text.title = short_line(text_tail(both, separator + artist_separator_text.size()));
-  return text;
+  if (!split || text.title.length == 0) return;
+  std::string_view whole = text_of(text.title);
+  size_t separator = artist_separator(whole);
+  if (separator == whole.size()) return;
+  assign(text.performer, text_head(whole, separator));
+  // The title's tail moves to its start: a copy forwards, from a later place to an earlier one.
+  const std::string_view tail = text_tail(whole, separator + artist_separator_text.size());
+  std::memmove(text.title.bytes, tail.data(), tail.size());
+  text.title.length = static_cast<uint8_t>(tail.size());
 }
 
 // A line the rewrite builds: where it had to be cut, and the text is UTF-8, it ends before the
 // character the cut split, so that the file stays UTF-8.
 void write_built(LineFile& file, const ShortLine& line, bool whole_characters) {
-  write_guarded(file, whole_characters ? without_split_character(line) : line);
+  // Only a full line can have been cut; any other is written as it is, not copied.
+  if (whole_characters && line.length == ShortLine::capacity) {
+    return write_guarded(file, without_split_character(line));
+  }
+  write_guarded(file, line);
 }
 
-// A track's own title or PERFORMER line, rebuilt when there is a value for it.
-void write_rebuilt(LineFile& file, const ShortLine& line, const ShortLine& value,
-                   ShortLine (*rebuild)(const ShortLine&, std::string_view, bool*), bool whole) {
+// A track's own title or PERFORMER line, rebuilt when there is a value for it. Inline where it
+// is used: most such lines of most sheets are written as they are, as any other.
+[[gnu::always_inline]] inline void write_rebuilt(
+    LineFile& file, const ShortLine& line, const ShortLine& value,
+    ShortLine (*rebuild)(const ShortLine&, std::string_view, bool*), bool whole) {
   if (value.length == 0) return write_guarded(file, line);
   bool rebuilt = false;
   const ShortLine written = rebuild(line, text_of(value), &rebuilt);
@@ -131,25 +140,29 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
   TrackAhead known;
   known.has_title = true;
   known.has_performer = survey.sheet.tracks_with_performer != 0;
-  TrackAhead ahead;
+  TrackAhead read;                   // where the scout has read the track
+  const TrackAhead* ahead = &known;  // what the track holds: the survey's word, or the scout's
   TrackText text;
   while (!at_end_guarded(files.backup)) {
     ShortLine line = read_guarded(files.backup);
     switch (walk_line(walk, line)) {
       case LineRole::track:
         write_guarded(files.new_sheet, line);
-        ahead = read_ahead ? look_at_next_track(scout) : known;
-        text = track_text(next_row(rows, files.track_list), survey.list, split, whole);
-        if (!ahead.has_title && text.title.length > 0) {
-          write_new(files.new_sheet, ahead.indent, text.title, new_title_line, whole);
-          if (!ahead.has_performer) {
-            write_new(files.new_sheet, ahead.indent, text.performer, new_performer_line, whole);
+        if (read_ahead) {
+          read = look_at_next_track(scout);
+          ahead = &read;
+        }
+        take_track_text(text, next_row(rows, files.track_list), survey.list, split, whole);
+        if (!ahead->has_title && text.title.length > 0) {
+          write_new(files.new_sheet, ahead->indent, text.title, new_title_line, whole);
+          if (!ahead->has_performer) {
+            write_new(files.new_sheet, ahead->indent, text.performer, new_performer_line, whole);
           }
         }
         break;
       case LineRole::title:
         write_rebuilt(files.new_sheet, line, text.title, rebuild_title_line, whole);
-        if (!ahead.has_performer) {
+        if (!ahead->has_performer && text.performer.length > 0) {
           write_new(files.new_sheet, leading_blanks_of(line), text.performer, new_performer_line,
                     whole);
         }

@@ -1,13 +1,5 @@
 #include "retitler/text.h"
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && is_blank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back()))
-    text.remove_suffix(1);
-  return text;
-}
-
 bool equals_in_either_case(std::string_view text, std::string_view other) {
   if (text.size() != other.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {

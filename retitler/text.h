@@ -25,11 +25,22 @@ inline bool is_letter(char byte, char letter) {
   return lower_case(byte) == lower_case(letter);
 }
 
-// The text without the blanks it starts and ends with.
-std::string_view trimmed(std::string_view text);
+// The text without the blanks it starts and ends with. Every line of a track list is trimmed or
+// tested for blanks, so both are inline.
+inline std::string_view trimmed(std::string_view text) {
+  size_t first = 0, end = text.size();
+  while (first < end && is_blank(text[first]))
+    ++first;
+  while (end > first && is_blank(text[end - 1]))
+    --end;
+  return {text.data() + first, end - first};
+}
 // Whether the text holds nothing but blanks.
 inline bool is_blank_text(std::string_view text) {
-  return trimmed(text).empty();
+  for (char byte : text) {
+    if (!is_blank(byte)) return false;
+  }
+  return true;
 }
 // Whether two texts are the same but for the case of ASCII letters.
 bool equals_in_either_case(std::string_view text, std::string_view other);

@@ -28,11 +28,11 @@ void put(Bytes& to, std::string_view text) {
 }
 void put_le(Bytes& to, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i)
-    to.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    to.push_back(i < 8 ? static_cast<unsigned char>(value >> (8 * i)) : 0);  // wider: zeros
 }
 void put_be(Bytes& to, uint64_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; --i)
-    to.push_back(static_cast<unsigned char>(value >> (8 * i)));
+    to.push_back(i < 8 ? static_cast<unsigned char>(value >> (8 * i)) : 0);  // wider: zeros
 }
 Bytes join(std::initializer_list<Bytes> parts) {
   Bytes joined;

@@ -51,4 +51,28 @@ TEST(TextKind, OfTheLinesSeen) {
   EXPECT_EQ(text_kind(cut), TextKind::eight_bit);
 }
 
+// A line is looked at in blocks of several bytes: a byte of 128 or above is found wherever it
+// stands in a line of any length, and a line without one is ASCII whatever its length.
+TEST(TextKind, FindsAHighByteAtEveryPlaceOfEveryLength) {
+  for (size_t length = 0; length <= 255; ++length) {
+    TextKindScan plain;
+    scan_text_kind(plain, std::string(length, 'x'), false);
+    EXPECT_EQ(text_kind(plain), TextKind::ascii) << "length " << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::string bytes(length, 'x');
+      bytes[at] = '\xe9';
+      TextKindScan scan;
+      scan_text_kind(scan, bytes, false);
+      EXPECT_EQ(text_kind(scan), TextKind::eight_bit) << "length " << length << ", at " << at;
+    }
+  }
+  // Only the line's own bytes: one past its end is not looked at.
+  const std::string around = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\xe9";
+  for (size_t length = 0; length < around.size(); ++length) {
+    TextKindScan scan;
+    scan_text_kind(scan, std::string_view(around).substr(0, length), false);
+    EXPECT_EQ(text_kind(scan), TextKind::ascii) << "length " << length;
+  }
+}
+
 }  // namespace

@@ -519,7 +519,13 @@ TEST_F(LineFileTest, RenameOfAnOpenFileDoesNothing) {
   close_file(file);
 }
 
-// ---- Reading again through the handle held open ------------------------------------------------
+// ---- Where a file ends -----------------------------------------------------------------------
+
+// Lines long enough that a file of them takes several buffer loads.
+const std::string three_loads = std::string(200, 'a') + "\r\n" + std::string(150, 'b') + "\n" +
+                                std::string(300, 'c') + "\rlast";
+const std::vector<std::string> three_loads_lines = {std::string(200, 'a'), std::string(150, 'b'),
+                                                    std::string(255, 'c'), "last"};
 
 // The lines of `file` from where it is, up to at_end.
 std::vector<std::string> rest_of(LineFile& file) {
@@ -529,11 +535,46 @@ std::vector<std::string> rest_of(LineFile& file) {
   return lines;
 }
 
-// Lines long enough that a file of them takes several buffer loads.
-const std::string three_loads = std::string(200, 'a') + "\r\n" + std::string(150, 'b') + "\n" +
-                                std::string(300, 'c') + "\rlast";
-const std::vector<std::string> three_loads_lines = {std::string(200, 'a'), std::string(150, 'b'),
-                                                    std::string(255, 'c'), "last"};
+// A read that hands back fewer bytes than asked, at the size the open found, is the end: no
+// further read is made only to hand back nothing. A file whose size is a whole number of loads
+// still needs the read that finds nothing after its last load. Every byte of these files ends a
+// line, so every read asks for a whole buffer.
+TEST_F(LineFileTest, TheEndIsFoundWithoutAReadThatHandsBackNothing) {
+  for (size_t size : {0u, 1u, 100u, 255u, 256u, 257u, 511u, 512u, 513u, 1000u}) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    memory.files["in"] = std::string(size, '\n');
+    memory.reads = 0;
+    LineFile file = opened_input("in");
+    EXPECT_EQ(rest_of(file).size(), size);
+    EXPECT_EQ(memory.reads, static_cast<int>(size / 256 + 1));
+    // Asked again at the end, it is not read again.
+    EXPECT_TRUE(at_end(file));
+    EXPECT_EQ(text(read_line(file)), "");
+    EXPECT_EQ(memory.reads, static_cast<int>(size / 256 + 1));
+    close_file(file);
+  }
+}
+
+// Reads that hand back fewer bytes before that size (another side of the seam may) are followed
+// by more reads; a file that grew after its open is read up to where a read found its end.
+TEST_F(LineFileTest, AShortReadBeforeTheEndIsNotTakenForIt) {
+  memory.files["in"] = three_loads;
+  for (uint32_t limit : {1u, 7u, 255u}) {
+    SCOPED_TRACE("reads of " + std::to_string(limit));
+    memory.read_limit = limit;
+    LineFile file = opened_input("in");
+    EXPECT_EQ(rest_of(file), three_loads_lines);
+    close_file(file);
+  }
+  memory.read_limit = 0;
+  memory.files["in"] = "first\n";
+  LineFile file = opened_input("in");
+  memory.files["in"] += std::string(300, 'x') + "\nlast\n";
+  EXPECT_EQ(rest_of(file), (std::vector<std::string>{"first", std::string(255, 'x'), "last"}));
+  close_file(file);
+}
+
+// ---- Reading again through the handle held open ------------------------------------------------
 
 TEST_F(LineFileTest, ARewoundFileGivesTheSameLinesAgainWhereverItWas) {
   memory.files["in"] = three_loads;
@@ -561,12 +602,20 @@ TEST_F(LineFileTest, RewindingALongFileReadsItAgain) {
     bytes += "line " + std::to_string(line) + "\n";
   memory.files["in"] = bytes;
   LineFile file = opened_input("in");
+  memory.reads = 0;
   for (int line = 0; line < 40; ++line)
     read_line(file);
+  EXPECT_TRUE(at_end(file));
+  const int first_reads = memory.reads;
   use_faulty_os(os(), FaultPlan{});
   rewind_input(file);
   EXPECT_EQ(text(read_line(file)), "line 0");
   EXPECT_EQ(calls_seen(OsCallKind::read_at), 1);
+  // To its end again with as many reads as the first time, none of them past the end.
+  for (int line = 1; line < 40; ++line)
+    EXPECT_EQ(text(read_line(file)), "line " + std::to_string(line));
+  EXPECT_TRUE(at_end(file));
+  EXPECT_EQ(calls_seen(OsCallKind::read_at), first_reads);
   close_file(file);
 }
 

@@ -65,6 +65,36 @@ TEST(ShortLineSearch, FindAgreesWithTheDefinitionEverywhere) {
   }
 }
 
+// A line shorter than sixteen bytes is looked at with the rest of its slot: what the slot holds
+// past the line's length is never taken for the line's.
+TEST(ShortLineSearch, TheSlotPastAShortLineIsNotTheLine) {
+  for (int length = 0; length < 20; ++length) {
+    ShortLine blanks = short_line(std::string(ShortLine::capacity, ' '));
+    ShortLine tabs = short_line(std::string(ShortLine::capacity, '\t'));
+    blanks.length = tabs.length = static_cast<uint8_t>(length);
+    for (int from = 0; from <= length; ++from)
+      ASSERT_EQ(find_byte<'\t'>(tabs, from), from) << "length " << length << ", from " << from;
+    ShortLine letters = short_line(std::string(static_cast<size_t>(length), 'x') +
+                                   std::string(ShortLine::capacity, '\t'));
+    letters.length = static_cast<uint8_t>(length);
+    for (int from = 0; from <= length; ++from) {
+      ASSERT_EQ(find_byte<'\t'>(letters, from), length) << "length " << length << ", from " << from;
+    }
+    EXPECT_EQ(leading_blanks(blanks), length) << "length " << length;
+    EXPECT_EQ(leading_blanks(tabs), length) << "length " << length;
+  }
+}
+
+TEST(ShortLine, AssignReplacesTheLineKeepingTheFirst255Bytes) {
+  ShortLine line = short_line(std::string(200, 'a'));
+  assign(line, "short");
+  EXPECT_EQ(std::string(text_of(line)), "short");
+  assign(line, std::string(300, 'b'));
+  EXPECT_EQ(std::string(text_of(line)), std::string(255, 'b'));
+  assign(line, "");
+  EXPECT_EQ(line.length, 0);
+}
+
 TEST(ShortLine, AppendingOneByteStopsAt255) {
   ShortLine line = short_line(std::string(254, 'a'));
   append(line, '"');

@@ -34,12 +34,12 @@ bool check_writable(const LineFile& file) {
 // stops of it all. False when nothing more came: at the end of the file, and after a failed read,
 // whose code is then pending; a broken pipe is just the end.
 bool read_more(LineFile& file) {
+  if (file.ended) return false;
   unsigned kept = file.end - file.position;
-  if (kept == 0 && file.ended) return false;
   if (kept > 0) std::memmove(file.buffer, file.buffer + file.position, kept);
   uint32_t got = 0;
-  OsError error =
-      os().read_at(file.handle, file.offset, file.buffer + kept, buffer_size - kept, &got);
+  const uint32_t asked = buffer_size - kept;
+  OsError error = os().read_at(file.handle, file.offset, file.buffer + kept, asked, &got);
   if (error != os_ok) {
     if (error != os_broken_pipe) set_os_failure(error);
     got = 0;
@@ -51,6 +51,11 @@ bool read_more(LineFile& file) {
     return false;
   }
   file.offset += got;
+  // A regular file hands back fewer bytes than asked only where it ends, at the time of the read:
+  // once the reads have come as far as the size the open found, that is the end, and the file is
+  // not asked again only to hand back nothing. (A read that hands back fewer bytes before that
+  // size, as another side of the seam may, is followed by another read.)
+  if (error == os_ok && got < asked && file.offset >= file.facts.size) file.ended = true;
   file.position = 0;
   file.end = static_cast<uint16_t>(kept + got);
   map_line_stops(file.buffer, file.end, file.stops);

@@ -22,7 +22,7 @@ struct LineFile {
   bool borrowed = false;     // the handle belongs to another LineFile: never released
   OsHandle handle = 0;
   uint64_t offset = 0;    // where in the file the next read starts
-  bool ended = false;     // a read at `offset` found the end: the file is not asked again
+  bool ended = false;     // the reads found the file's end: it is not asked again
   FileFacts facts;        // what the file is, as open_input or create_output found it
   uint16_t position = 0;  // next byte to read, or next free byte when writing
   uint16_t end = 0;       // end of the valid bytes when reading
@@ -120,7 +120,8 @@ inline bool holds_unread_input(const LineFile& file) {
 }
 
 // Appends the unread bytes up to the line's stop, or as many as fit in the line, to `line`.
-inline void append_run(LineFile& file, ShortLine& line) {
+// Every line read takes this way, so it is always put inline.
+[[gnu::always_inline]] inline void append_run(LineFile& file, ShortLine& line) {
   unsigned from = file.position;
   unsigned room = ShortLine::capacity - line.length;
   unsigned limit = file.end - from < room ? file.end : from + room;

@@ -69,6 +69,13 @@ inline void append(ShortLine& line, std::string_view text) {
   line.length = static_cast<uint8_t>(line.length + taken);
 }
 
+// Makes the line `text`, as much of it as fits; `text` must not lie in the line itself. Only the
+// text's bytes are copied, not the whole slot.
+inline void assign(ShortLine& line, std::string_view text) {
+  line.length = 0;
+  append(line, text);
+}
+
 // Appends one byte if it fits.
 inline void append(ShortLine& line, char byte) {
   if (line.length < ShortLine::capacity) line.bytes[line.length++] = byte;
@@ -108,40 +115,52 @@ inline unsigned marked(const char* from) {
 
 }  // namespace short_line_search
 
+namespace short_line_search {
+
+// The bits of a line's first `length` bytes, for a line shorter than sixteen bytes.
+inline unsigned line_bits(int length) {
+  return (1u << length) - 1;
+}
+
+}  // namespace short_line_search
+
 // The position (0-based) of the first `byte` at or after `from`, or the line's length.
 // A line of sixteen bytes or more is looked at sixteen bytes at a time, its own bytes only: its
-// last block is its last sixteen bytes, less those already looked at.
+// last block is its last sixteen bytes, less those already looked at. A shorter line is looked at
+// in one block, the first sixteen bytes of its slot, whose bytes past the line are passed over.
 template <char byte>
 [[gnu::always_inline]] inline int find_byte(const ShortLine& line, int from) {
   int at = from;
 #if defined(__SSE2__)
   using short_line_search::marked;
-  if (line.length >= 16) {
-    for (; at + 16 <= line.length; at += 16) {
-      if (unsigned bits = marked<byte>(line.bytes + at)) return at + std::countr_zero(bits);
-    }
-    if (at == line.length) return at;
-    int last = line.length - 16;
-    unsigned bits = marked<byte>(line.bytes + last) >> (at - last);
-    return bits != 0 ? at + std::countr_zero(bits) : line.length;
+  if (line.length < 16) {
+    unsigned bits =
+        marked<byte>(line.bytes) & short_line_search::line_bits(line.length) & (~0u << from);
+    return bits != 0 ? std::countr_zero(bits) : line.length;
   }
-#endif
+  for (; at + 16 <= line.length; at += 16) {
+    if (unsigned bits = marked<byte>(line.bytes + at)) return at + std::countr_zero(bits);
+  }
+  if (at == line.length) return at;
+  int last = line.length - 16;
+  unsigned bits = marked<byte>(line.bytes + last) >> (at - last);
+  return bits != 0 ? at + std::countr_zero(bits) : line.length;
+#else
   while (at < line.length && line.bytes[at] != byte)
     ++at;
   return at;
+#endif
 }
 
-// How many spaces and tabs the line starts with. Lines start with a few blanks at most: a line of
-// sixteen bytes or more has its first sixteen looked at together, and only a shorter line, or
-// one that starts with more blanks, goes on byte by byte.
+// How many spaces and tabs the line starts with. Lines start with a few blanks at most: the first
+// sixteen bytes of the slot are looked at together (of a shorter line, those that are its own),
+// and only a line that starts with sixteen blanks or more goes on byte by byte.
 inline int leading_blanks(const ShortLine& line) {
   int at = 0;
 #if defined(__SSE2__)
-  if (line.length >= 16) {
-    using short_line_search::marked;
-    at = std::countr_one(marked<' '>(line.bytes) | marked<'\t'>(line.bytes));
-    if (at < 16) return at;
-  }
+  using short_line_search::marked;
+  at = std::countr_one(marked<' '>(line.bytes) | marked<'\t'>(line.bytes));
+  if (at < 16 || line.length < 16) return at < line.length ? at : line.length;
 #endif
   while (at < line.length && (line.bytes[at] == ' ' || line.bytes[at] == '\t'))
     ++at;

@@ -120,7 +120,7 @@ const TraceCase trace_cases[] = {
      {"put_aside", "retitle", "run_retitler", "start_process", "main"}},
     {"the first read of the backup fails in copy_header",
      {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
-     "read_at:17:30",
+     "read_at:15:30",
      161,
      {"copy_header", "rewrite_sheet", "retitle", "run_retitler", "start_process", "main"}},
     {"the disk fills in rewrite_tracks",

@@ -268,7 +268,7 @@ const Case cases[] = {
     {"a read of the backup fails",
      {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
      {"a.cue"},
-     "read_at:17:30",
+     "read_at:15:30",
      lines({opened, backed_up, created}),
      161,
      {{"a.cue", ""}, {"a.cue.bak", long_sheet(20)}, {"freedb.txt", long_track_list(20)}}},

@@ -123,7 +123,7 @@ const WordsCase words_cases[] = {
     {"a read fails while retitling",
      {{"a.cue", long_sheet(20)}, {"freedb.txt", long_track_list(20)}},
      {"a.cue"},
-     "read_at:17:30",
+     "read_at:15:30",
      said(words::failed_after_rename,
           {{"sheet", "a.cue"}, {"backup", "a.cue.bak"}, {"code", "161"}}),
      "error 161",
