@@ -15,6 +15,6 @@ BEGIN {
     if (performers != "0") printf "    PERFORMER \"The Example Quartet and Friends\"\r\n" > sheet
     printf "    INDEX 01 %02d:%02d:%02d\r\n", int(seconds / 60) % 100, seconds % 60, i % 75 > sheet
     if (plain) printf "Song %d\n", i > list
-    else printf "%d.\tSong %d\t%d:%02d\n", (i - 1) % 99 + 1, i, 3 + i % 5, (i * 7) % 60 > list
+    else printf "%d.\tSong %d\t3:07\n", (i - 1) % 99 + 1, i > list  # each track is 187 s long
   }
 }
