@@ -157,16 +157,19 @@ std::string length_text(uint64_t frames) {
   return text;
 }
 
-// A disc page's list for tracks of these lengths, each `over` longer, in whole seconds. A track
-// whose length is unknown gets one far from any of them: it must take no part.
-std::string list_for(const std::vector<uint64_t>& lengths, uint64_t over) {
+// A disc page's list for tracks of these lengths, each `over[i]` longer, in whole seconds. A
+// track whose length is unknown gets one far from any of them: it must take no part.
+std::string list_for(const std::vector<uint64_t>& lengths, const std::vector<uint64_t>& over) {
   std::string list;
   for (size_t i = 0; i < lengths.size(); ++i) {
     const std::string length =
-        lengths[i] == unknown ? "1:04:12" : length_text(lengths[i] / second * second + over);
+        lengths[i] == unknown ? "1:04:12" : length_text(lengths[i] / second * second + over[i]);
     list += std::to_string(i + 1) + ".\t" + length + "\tTitle " + std::to_string(i + 1) + "\r\n";
   }
   return list;
+}
+std::string list_for(const std::vector<uint64_t>& lengths, uint64_t over) {
+  return list_for(lengths, std::vector<uint64_t>(lengths.size(), over));
 }
 
 // The line that refuses a list whose lengths are another disc's.
@@ -290,6 +293,10 @@ std::vector<LengthCase> length_cases() {
   // Two tracks, the second from 8 seconds into a file of 20: 8 and 12 seconds long.
   const std::string at_8 = "00:08:00";
   const std::vector<uint64_t> lengths_8_12 = {8 * second, 12 * second};
+  // The same from 8 seconds and 1 frame in: the second track a frame short of 12 seconds, so
+  // that a part frame at the file's end counted as a frame would make it 12 seconds.
+  const std::string at_8_01 = "00:08:01";
+  const std::vector<uint64_t> lengths_8_01 = {8 * second + 1, 12 * second - 1};
   // Two tracks, the second from 1 second in: an encoded file of 262 or 375 frames.
   const std::string at_1 = "00:01:00";
   const std::vector<uint64_t> flac_lengths = {second, 262 - second};
@@ -299,9 +306,9 @@ std::vector<LengthCase> length_cases() {
   return {
       // Each kind of header.
       {"a WAV file with a chunk before its data and a part frame at its end",
-       two_tracks(in_the_wav, at_8),
-       {{"album.wav", wav_bytes(20 * second, 1000)}},
-       lengths_8_12},
+       two_tracks(in_the_wav, at_8_01),
+       {{"album.wav", wav_bytes(20 * second, 2348)}},
+       lengths_8_01},
       {"a WAV file whose data size a stream writer left unknown: what it holds",
        two_tracks(in_the_wav, at_8),
        {{"album.wav", wav_bytes(20 * second, 0, 0xFFFFFFFF)}},
@@ -339,9 +346,9 @@ std::vector<LengthCase> length_cases() {
        {{"album.mp3", flac}},
        flac_lengths},
       {"a raw image, BINARY: its size over 2352 bytes, a part frame dropped",
-       two_tracks("FILE \"album.bin\" BINARY", at_8),
+       two_tracks("FILE \"album.bin\" BINARY", at_8_01),
        {{"album.bin", raw_bytes(20 * second, 2351)}},
-       lengths_8_12},
+       lengths_8_01},
       {"a raw image, MOTOROLA",
        two_tracks("FILE album.img motorola", at_8),
        {{"album.img", raw_bytes(20 * second)}},
@@ -478,8 +485,10 @@ std::vector<LengthCase> length_cases() {
 
 class SheetLengths : public EndToEnd, public testing::WithParamInterface<LengthCase> {};
 
-// 10 seconds over each length the tracks have fits; 11 seconds over is another disc's when at
-// least two tracks can be compared, and the refusal counts exactly those.
+// Each track's length to the second: with another track made to differ for sure (5 minutes over),
+// a row 10 seconds over it fits (one odd track), and a row 11 seconds over it is the second track
+// that differs, of at most four, so the list is refused. Every row 11 seconds over is refused
+// when at least two tracks can be compared, counting exactly those.
 TEST_P(SheetLengths, AreTheTracksOwnToTheSecond) {
   const LengthCase& c = GetParam();
   if (c.posix_only && windows_program) GTEST_SKIP() << "Windows has no devices or named pipes";
@@ -488,24 +497,34 @@ TEST_P(SheetLengths, AreTheTracksOwnToTheSecond) {
     ASSERT_FALSE(audio.bytes.empty()) << audio.name << ": the test's audio file was not read";
     before[audio.name] = audio.bytes;
   }
-  size_t known = 0;
-  for (uint64_t length : c.lengths)
-    known += length != unknown ? 1 : 0;
-
-  before["freedb.txt"] = list_for(c.lengths, 10 * second);
-  {
-    SCOPED_TRACE("every length 10 seconds over");
-    expect_retitled(run_in(before, tool, c.sheet_name), before, c.sheet_name);
+  std::vector<size_t> known;
+  for (size_t i = 0; i < c.lengths.size(); ++i) {
+    if (c.lengths[i] != unknown) known.push_back(i);
   }
+  ASSERT_LE(known.size(), 4u) << "two tracks that differ must be at least half";
+
+  for (size_t k = 0; known.size() >= 2 && k < known.size(); ++k) {
+    const size_t track = known[k], other = known[(k + 1) % known.size()];
+    SCOPED_TRACE("track " + std::to_string(track + 1) + ", with track " +
+                 std::to_string(other + 1) + " 5 minutes over");
+    std::vector<uint64_t> over(c.lengths.size(), 0);
+    over[other] = 5 * minute;
+    over[track] = 10 * second;
+    before["freedb.txt"] = list_for(c.lengths, over);
+    expect_retitled(run_in(before, tool, c.sheet_name), before, c.sheet_name);
+    over[track] = 11 * second;
+    before["freedb.txt"] = list_for(c.lengths, over);
+    expect_refused(run_in(before, tool, c.sheet_name), before,
+                   misfit_lengths(2, known.size(), c.sheet_name));
+  }
+
+  SCOPED_TRACE("every row 11 seconds over");
   before["freedb.txt"] = list_for(c.lengths, 11 * second);
-  {
-    SCOPED_TRACE("every length 11 seconds over");
-    const Outcome outcome = run_in(before, tool, c.sheet_name);
-    if (known >= 2) {
-      expect_refused(outcome, before, misfit_lengths(known, known, c.sheet_name));
-    } else {
-      expect_retitled(outcome, before, c.sheet_name);
-    }
+  const Outcome outcome = run_in(before, tool, c.sheet_name);
+  if (known.size() >= 2) {
+    expect_refused(outcome, before, misfit_lengths(known.size(), known.size(), c.sheet_name));
+  } else {
+    expect_retitled(outcome, before, c.sheet_name);
   }
 }
 
