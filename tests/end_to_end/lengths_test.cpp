@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -645,6 +646,170 @@ TEST_P(LengthsVerdict, RetitlesOrRefusesUntouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, LengthsVerdict, testing::ValuesIn(verdict_cases), CaseName());
+
+// ---- The two real freedb records -------------------------------------------------------------
+
+// A freedb record's frame offsets (the lines after "# Track frame offsets:", each "#", blanks
+// and a number) and its disc length in seconds.
+struct DiscTimes {
+  std::vector<uint64_t> offsets;
+  uint64_t disc_seconds = 0;
+};
+DiscTimes disc_times(const std::string& record) {
+  DiscTimes times;
+  std::istringstream lines_of(record);
+  bool reading = false;
+  for (std::string line; std::getline(lines_of, line);) {
+    unsigned long long number = 0;
+    char more = 0;
+    if (line.find("# Track frame offsets:") == 0) {
+      reading = true;
+    } else if (reading && std::sscanf(line.c_str(), "# %llu%c", &number, &more) == 1) {
+      times.offsets.push_back(number);
+    } else {
+      reading = false;
+      if (std::sscanf(line.c_str(), "# Disc length: %llu", &number) == 1)
+        times.disc_seconds = number;
+    }
+  }
+  return times;
+}
+
+// Each track's length by the record: the differences of its offsets, the last up to the disc's
+// length.
+std::vector<uint64_t> record_lengths(const DiscTimes& times) {
+  std::vector<uint64_t> lengths;
+  for (size_t i = 0; i < times.offsets.size(); ++i) {
+    const uint64_t end =
+        i + 1 < times.offsets.size() ? times.offsets[i + 1] : times.disc_seconds * second;
+    lengths.push_back(end - times.offsets[i]);
+  }
+  return lengths;
+}
+
+// The disc ripped to one image: a sheet whose tracks start where the offsets say, less the
+// disc's first two seconds (150 frames) that no image holds, and its FLAC file, as long as the
+// disc from there. Every track is as long on the sheet as in the record.
+std::string image_sheet(const DiscTimes& times) {
+  std::string sheet = "PERFORMER \"Someone\"\nTITLE \"Album\"\nFILE \"album.flac\" WAVE\n";
+  for (size_t i = 0; i < times.offsets.size(); ++i) {
+    const uint64_t at = times.offsets[i] - 150;
+    char lines_of_track[96];
+    std::snprintf(lines_of_track, sizeof lines_of_track,
+                  "  TRACK %02zu AUDIO\n    INDEX 01 %02llu:%02llu:%02llu\n", i + 1,
+                  static_cast<unsigned long long>(at / minute),
+                  static_cast<unsigned long long>(at / second % 60),
+                  static_cast<unsigned long long>(at % second));
+    sheet += lines_of_track;
+  }
+  return sheet;
+}
+std::string image_audio(const DiscTimes& times) {
+  return flac_header((times.disc_seconds * second - 150) * samples_a_frame);
+}
+
+// The record made into another with `count` tracks, as another edition's might be: its
+// offsets cut there (the disc's length then where the next track began) or carried on with
+// tracks of 4 minutes, its TTITLE and EXTT lines cut or carried on with titles of their own.
+// With `drop_an_offset`, its second offset line is left out.
+std::string with_track_count(const std::string& record, size_t count, bool drop_an_offset = false) {
+  const DiscTimes times = disc_times(record);
+  std::vector<uint64_t> offsets = times.offsets;
+  uint64_t end = times.disc_seconds * second;
+  if (count < offsets.size()) {
+    end = offsets[count];
+    offsets.resize(count);
+  }
+  while (offsets.size() < count) {
+    offsets.push_back(end);
+    end += 4 * minute;
+  }
+  std::string out;
+  std::istringstream lines_of(record);
+  bool offsets_written = false;
+  for (std::string line; std::getline(lines_of, line);) {
+    unsigned long long number = 0;
+    char more = 0;
+    if (std::sscanf(line.c_str(), "# %llu%c", &number, &more) == 1) {
+      if (offsets_written) continue;
+      for (size_t i = 0; i < offsets.size(); ++i) {
+        if (!(drop_an_offset && i == 1)) out += "#\t" + std::to_string(offsets[i]) + "\n";
+      }
+      offsets_written = true;
+      continue;
+    }
+    if (line.find("# Disc length:") == 0) {
+      out += "# Disc length: " + std::to_string(end / second) + " seconds\n";
+      continue;
+    }
+    if (std::sscanf(line.c_str(), "TTITLE%llu=", &number) == 1 ||
+        std::sscanf(line.c_str(), "EXTT%llu=", &number) == 1) {
+      if (number >= count) continue;
+    }
+    if (line.find("EXTD=") == 0) {
+      for (size_t i = times.offsets.size(); i < count; ++i)
+        out += "TTITLE" + std::to_string(i) + "=Bonus " + std::to_string(i + 1) + "\n";
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Tracks whose two lengths differ by more than 10 seconds.
+size_t differing(const std::vector<uint64_t>& sheet, const std::vector<uint64_t>& list) {
+  size_t count = 0;
+  for (size_t i = 0; i < sheet.size(); ++i)
+    count += (sheet[i] > list[i] ? sheet[i] - list[i] : list[i] - sheet[i]) > 10 * second ? 1 : 0;
+  return count;
+}
+
+// Each real record, saved as freedb.txt beside the image of its own disc, fits it, every track
+// compared, the last one by the FLAC file's length. The other record made into one with as many
+// tracks, another disc's list, is refused for its lengths, and taken with --ignore-lengths; with
+// an offset line missing it gives no lengths, and is taken as it is.
+TEST_F(EndToEnd, TheRealRecordsFitTheirOwnDiscAndNotTheOther) {
+  const std::string peik = read_file(corpus + "/peik-6f0c6509.xmcd");
+  const std::string netcddb = read_file(corpus + "/netcddb-d50dd30f.xmcd");
+  ASSERT_FALSE(peik.empty());
+  ASSERT_FALSE(netcddb.empty());
+  const struct {
+    const char* what;
+    const std::string& own;
+    const std::string& other;
+  } discs[] = {{"peik's disc", peik, netcddb}, {"netcddb's disc", netcddb, peik}};
+  for (const auto& disc : discs) {
+    SCOPED_TRACE(disc.what);
+    const DiscTimes times = disc_times(disc.own);
+    const size_t tracks = times.offsets.size();
+    ASSERT_GE(tracks, 9u);
+    ASSERT_GT(times.disc_seconds * second, times.offsets.back());
+    Files before = {
+        {"album.cue", image_sheet(times)}, {"album.flac", image_audio(times)}, {"freedb.txt", ""}};
+
+    before["freedb.txt"] = disc.own;
+    // Every track compared: the record's own lengths, 11 seconds over, are another disc's.
+    const std::vector<uint64_t> own_lengths = record_lengths(times);
+    ASSERT_EQ(own_lengths.size(), tracks);
+    expect_retitled(run_in(before, tool, "album.cue"), before, "album.cue");
+    Files over = before;
+    over["freedb.txt"] = list_for(own_lengths, 11 * second);
+    expect_refused(run_in(over, tool, "album.cue"), over,
+                   misfit_lengths(tracks, tracks, "album.cue"));
+
+    const std::string other = with_track_count(disc.other, tracks);
+    ASSERT_EQ(disc_times(other).offsets.size(), tracks);
+    const size_t differ = differing(own_lengths, record_lengths(disc_times(other)));
+    ASSERT_GE(differ * 2, tracks) << "the other disc's lengths differ in most of its tracks";
+    before["freedb.txt"] = other;
+    expect_refused(run_in(before, tool, "album.cue"), before,
+                   misfit_lengths(differ, tracks, "album.cue"));
+    expect_retitled(run_in(before, tool, "album.cue", {"--ignore-lengths"}), before, "album.cue");
+
+    before["freedb.txt"] = with_track_count(disc.other, tracks, true);
+    ASSERT_EQ(disc_times(before["freedb.txt"]).offsets.size(), tracks - 1);
+    expect_retitled(run_in(before, tool, "album.cue"), before, "album.cue");
+  }
+}
 
 // ---- The words, and --ignore-lengths ---------------------------------------------------------
 
