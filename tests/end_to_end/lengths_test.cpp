@@ -486,10 +486,11 @@ std::vector<LengthCase> length_cases() {
 
 class SheetLengths : public EndToEnd, public testing::WithParamInterface<LengthCase> {};
 
-// Each track's length to the second: with another track made to differ for sure (5 minutes over),
-// a row 10 seconds over it fits (one odd track), and a row 11 seconds over it is the second track
-// that differs, of at most four, so the list is refused. Every row 11 seconds over is refused
-// when at least two tracks can be compared, counting exactly those.
+// Each track's length to the second, in three runs. Every row 11 seconds over is refused when at
+// least two tracks can be compared, counting exactly those: no track is a second or more longer
+// than its length. Every row 10 seconds over, but one 5 minutes over that differs for sure, fits:
+// no other track is shorter than its length, as it would be a second that differs, of at most
+// four. Twice, so that the one 5 minutes over is each time another.
 TEST_P(SheetLengths, AreTheTracksOwnToTheSecond) {
   const LengthCase& c = GetParam();
   if (c.posix_only && windows_program) GTEST_SKIP() << "Windows has no devices or named pipes";
@@ -504,19 +505,15 @@ TEST_P(SheetLengths, AreTheTracksOwnToTheSecond) {
   }
   ASSERT_LE(known.size(), 4u) << "two tracks that differ must be at least half";
 
-  for (size_t k = 0; known.size() >= 2 && k < known.size(); ++k) {
-    const size_t track = known[k], other = known[(k + 1) % known.size()];
-    SCOPED_TRACE("track " + std::to_string(track + 1) + ", with track " +
-                 std::to_string(other + 1) + " 5 minutes over");
-    std::vector<uint64_t> over(c.lengths.size(), 0);
-    over[other] = 5 * minute;
-    over[track] = 10 * second;
+  for (size_t k = 0; k < 2; ++k) {
+    std::vector<uint64_t> over(c.lengths.size(), 10 * second);
+    if (known.size() >= 2) over[known[k]] = 5 * minute;
+    SCOPED_TRACE(known.size() >= 2 ? "every row 10 seconds over, but track " +
+                                         std::to_string(known[k] + 1) + " 5 minutes over"
+                                   : std::string("every row 10 seconds over"));
     before["freedb.txt"] = list_for(c.lengths, over);
     expect_retitled(run_in(before, tool, c.sheet_name), before, c.sheet_name);
-    over[track] = 11 * second;
-    before["freedb.txt"] = list_for(c.lengths, over);
-    expect_refused(run_in(before, tool, c.sheet_name), before,
-                   misfit_lengths(2, known.size(), c.sheet_name));
+    if (known.size() < 2) break;
   }
 
   SCOPED_TRACE("every row 11 seconds over");
