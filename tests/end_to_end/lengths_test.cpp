@@ -869,6 +869,9 @@ TEST_F(EndToEnd, HelpListsIgnoreLengths) {
                                std::string(messages::usage_ignore_lengths)}));
   EXPECT_NE(run.output.find("--ignore-lengths"), std::string::npos);
   EXPECT_EQ(run.exit_code, 0);
+  if (settings.launcher.empty()) {
+    EXPECT_EQ(run.errors, "") << "a run that ends as it should says nothing more";
+  }
   EXPECT_EQ(scratch.files(), before);
 }
 
