@@ -6,8 +6,10 @@
 //
 // The audio files are the encoders' own (tests/audio) or written here as their formats lay them
 // out; each case says, in CD frames (75 a second), how long each track is by its own account,
-// and the tool must agree with it to the second: a list 10 seconds over every such length fits,
-// 11 seconds over is refused, naming exactly the tracks that could be compared.
+// and the tool must agree with it to the second. Then: when the lengths say another disc (the
+// threshold, one odd track, each shape of list), how a header is read (the faults build's log of
+// calls), the two real freedb records on images of their own discs and of each other's, and the
+// words and --ignore-lengths.
 
 #include <gtest/gtest.h>
 
@@ -247,7 +249,7 @@ struct LengthCase {
   std::string sheet;
   std::vector<Audio> audio;
   std::vector<uint64_t> lengths;  // each track's, by this case's account; `unknown` takes no part
-  bool posix_only = false;        // devices and named pipes: Windows has none such
+  const char* posix_only = nullptr;  // why Windows has no such case
   std::string sheet_name = "album.cue";
 };
 
@@ -256,6 +258,7 @@ void PrintTo(const LengthCase& c, std::ostream* out) {
 }
 
 const std::string in_the_wav = "FILE \"album.wav\" WAVE";
+const char* const no_devices = "Windows has no devices or named pipes";
 const std::string windows_path = "FILE \"C:\\Music\\Band\\album.wav\" WAVE";
 
 // Sheets of three tracks in three files, with the gaps between tracks where rippers put them.
@@ -355,6 +358,10 @@ std::vector<LengthCase> length_cases() {
        {{"album.img", raw_bytes(20 * second)}},
        lengths_8_12},
       // What is unknown takes no part.
+      {"a FLAC file whose count of samples was not known when written",
+       two_tracks("FILE \"album.flac\" WAVE", at_8),
+       {{"album.flac", flac_header(0)}},
+       only_the_first_8},
       {"a FLAC file of 48,000 Hz",
        two_tracks("FILE \"album.flac\" WAVE", at_1),
        {{"album.flac", encoded("flac-48000.flac")}},
@@ -388,18 +395,27 @@ std::vector<LengthCase> length_cases() {
        two_tracks(in_the_wav, at_1),
        {{"album.wav", symlink_to("/dev/zero")}},
        only_the_first,
-       true},
+       no_devices},
       {"a device named as a raw image",
        two_tracks("FILE \"album.bin\" BINARY", at_1),
        {{"album.bin", symlink_to("/dev/zero")}},
        only_the_first,
-       true},
+       no_devices},
       {"a named pipe as the audio file, which nothing writes: nothing waits on it",
        two_tracks(in_the_wav, at_1),
        {{"album.wav", fifo_mark}},
        only_the_first,
-       true},
+       no_devices},
       // Where the file is found.
+      {"a quoted name with blanks in it",
+       two_tracks("FILE \"The Band - Album.flac\" WAVE", at_1),
+       {{"The Band - Album.flac", flac}},
+       flac_lengths},
+      {"a name in UTF-8, its bytes as they are",
+       two_tracks("FILE \"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.flac\" WAVE", at_1),
+       {{"\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE.flac", flac}},
+       flac_lengths,
+       "a Windows program opens a name's bytes in its ANSI code page, not UTF-8"},
       {"a stale extension: the WAV named, the FLAC there",
        two_tracks(in_the_wav, at_1),
        {{"album.flac", flac}},
@@ -436,13 +452,13 @@ std::vector<LengthCase> length_cases() {
         {"audio", folder_mark},
         {"audio/album.flac", wavpack}},
        flac_lengths,
-       false,
+       nullptr,
        "disc/album.cue"},
       {"a name whose folders are not there: its last part in the sheet's folder",
        two_tracks("FILE \"rips/album.wv\" WAVE", at_1),
        {{"disc", folder_mark}, {"disc/album.wv", wavpack}},
        wavpack_lengths,
-       false,
+       nullptr,
        "disc/album.cue"},
       // The times: gaps, pregaps, hidden tracks, a second FILE line.
       {"gaps at the start of each file: a track runs into the next file up to its INDEX 01",
@@ -493,7 +509,7 @@ class SheetLengths : public EndToEnd, public testing::WithParamInterface<LengthC
 // four. Twice, so that the one 5 minutes over is each time another.
 TEST_P(SheetLengths, AreTheTracksOwnToTheSecond) {
   const LengthCase& c = GetParam();
-  if (c.posix_only && windows_program) GTEST_SKIP() << "Windows has no devices or named pipes";
+  if (c.posix_only != nullptr && windows_program) GTEST_SKIP() << c.posix_only;
   Files before = {{c.sheet_name, c.sheet}};
   for (const Audio& audio : c.audio) {
     ASSERT_FALSE(audio.bytes.empty()) << audio.name << ": the test's audio file was not read";
@@ -527,6 +543,81 @@ TEST_P(SheetLengths, AreTheTracksOwnToTheSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, SheetLengths, testing::ValuesIn(length_cases()), CaseName());
+
+// ---- How a file is read ---------------------------------------------------------------------
+
+// Reading a header is an open, a read or two and a close: each audio file's calls, in the order
+// the faults build logs them, and nothing else done to it. A raw image's size comes with its
+// opening; a name that is no regular file is not opened at all.
+struct ReadCase {
+  const char* what;
+  std::string file_line;
+  std::vector<Audio> audio;
+  std::vector<std::string> calls;  // those that name an audio file
+  const char* posix_only = nullptr;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+  *out << c.what;
+}
+
+std::vector<ReadCase> read_cases() {
+  const std::string flac = encoded("flac-44100-154400.flac");
+  return {
+      {"a FLAC file",
+       "FILE \"album.flac\" WAVE",
+       {{"album.flac", flac}},
+       {"open_read album.flac", "read_at album.flac", "close album.flac"}},
+      {"a WAV file",
+       in_the_wav,
+       {{"album.wav", wav_bytes(20 * second)}},
+       {"open_read album.wav", "read_at album.wav", "close album.wav"}},
+      {"an ID3v2 tag longer than a read: a second read past it",
+       "FILE \"album.flac\" WAVE",
+       {{"album.flac", id3_tag(5000) + flac}},
+       {"open_read album.flac", "read_at album.flac", "read_at album.flac", "close album.flac"}},
+      {"a raw image: its size alone",
+       "FILE \"album.bin\" BINARY",
+       {{"album.bin", raw_bytes(20 * second)}},
+       {"open_read album.bin", "close album.bin"}},
+      {"a stale extension: the name looked for first",
+       in_the_wav,
+       {{"album.flac", flac}},
+       {"open_read album.wav", "open_read album.flac", "read_at album.flac", "close album.flac"}},
+      {"a folder", in_the_wav, {{"album.wav", folder_mark}}, {"open_read album.wav"}},
+      {"a named pipe", in_the_wav, {{"album.wav", fifo_mark}}, {"open_read album.wav"}, no_devices},
+  };
+}
+
+class HeaderReads : public EndToEnd, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(HeaderReads, AreAnOpenAReadOrTwoAndAClose) {
+  const ReadCase& c = GetParam();
+  if (faults_tool.empty()) GTEST_SKIP() << "no --faults-tool";
+  if (c.posix_only != nullptr && windows_program) GTEST_SKIP() << c.posix_only;
+  Files before = {{"album.cue", two_tracks(c.file_line, "00:01:00")},
+                  {"freedb.txt", list_for({second, unknown}, 0)}};
+  for (const Audio& audio : c.audio) {
+    ASSERT_FALSE(audio.bytes.empty()) << audio.name;
+    before[audio.name] = audio.bytes;
+  }
+  Scratch scratch(before);
+  RunOptions options;
+  options.log_calls = true;
+  options.timeout_seconds = 60;
+  const ToolRun run = scratch.run_with(faults_tool, {"album.cue"}, options);
+  EXPECT_EQ(run.output, all_ok);
+  std::vector<std::string> calls;
+  std::istringstream log(run.calls);
+  for (std::string call; std::getline(log, call);) {
+    const std::string name = call.substr(call.find(' ') + 1);
+    if (name.rfind("album.", 0) == 0 && name.find(".cue") == std::string::npos)
+      calls.push_back(call);
+  }
+  EXPECT_EQ(calls, c.calls) << run.calls;
+}
+
+INSTANTIATE_TEST_SUITE_P(, HeaderReads, testing::ValuesIn(read_cases()), CaseName());
 
 // ---- When the lengths say another disc -------------------------------------------------------
 
