@@ -693,7 +693,9 @@ const VerdictCase verdict_cases[] = {
     {"the old column order", three, nine_minutes, "1.\tOne\t4:00\n2.\tTwo\t4:00\n3.\tThree\t4:00\n",
      "3 of 3"},
     {"more columns: the last that is a length", three, nine_minutes,
-     "1.\tOne\tBand\t4:00\tbuy\n2.\tTwo\tBand\t4:00\tbuy\n3.\tThree\tBand\t4:00\tbuy\n", "3 of 3"},
+     "1.\t3:00\tOne\tBand\t4:00\tbuy\n2.\t3:00\tTwo\tBand\t4:00\tbuy\n"
+     "3.\t3:00\tThree\tBand\t4:00\tbuy\n",
+     "3 of 3"},
     {"numbered lines without tabs, lengths in brackets", three, nine_minutes,
      "1. One (4:00)\n2. Two (4:00)\n3. Three (4:00)\n", "3 of 3"},
     {"numbered lines without tabs, lengths after a blank, this disc's", three, nine_minutes,
