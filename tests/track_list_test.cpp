@@ -577,4 +577,126 @@ TEST(Survey, ClassifiesTheRowsText) {
         << c.list;
 }
 
+// ---- Rows' lengths ----------------------------------------------------------------------------
+
+// A row's length in CD frames (75 a second); no_length when the row gives none.
+constexpr int64_t no_length = -1;
+constexpr int64_t length_of(int64_t hours, int64_t minutes, int64_t seconds) {
+  return ((hours * 60 + minutes) * 60 + seconds) * 75;
+}
+
+struct RowLengthCase {
+  const char* what;
+  std::string list;
+  ListShape shape;
+  std::vector<int64_t> lengths;  // one a row
+  bool usable = true;            // a record's lengths, one offset a row
+};
+
+// The rows' lengths as the walk gives them, beside the survey's count of them.
+std::vector<int64_t> row_lengths(const std::string& bytes, const ListSurvey& survey) {
+  std::vector<int64_t> lengths;
+  MemoryOs memory;
+  memory.files["freedb.txt"] = bytes;
+  MemoryOsInUse in_use(memory);
+  LineFile list;
+  bind_name(list, short_line("freedb.txt"));
+  open_input(list);
+  ListRows rows = start_list_rows(survey.shape);
+  for (uint32_t i = 0; i < survey.rows; ++i) {
+    const ListRow row = next_row(rows, list);
+    lengths.push_back(row.has_length ? int64_t{row.length} : no_length);
+  }
+  close_file(list);
+  EXPECT_EQ(take_io_code(), io_ok);
+  return lengths;
+}
+
+const std::string offsets_head = "# xmcd\n#\n# Track frame offsets:\n#\t150\n#        18150\n#\n";
+
+const RowLengthCase row_length_cases[] = {
+    {"a disc page's rows: the length before the title",
+     "1.\t5:43\tSo Far\n2.\t6:19\tMorning\n",
+     ListShape::numbered,
+     {length_of(0, 5, 43), length_of(0, 6, 19)}},
+    {"the old column order: the length after the title, blanks around it",
+     "1.\tSo Far\t 5:43 \n2.\tMorning\t06:19\n",
+     ListShape::numbered,
+     {length_of(0, 5, 43), length_of(0, 6, 19)}},
+    {"an hour and more as h:mm:ss, three digits of minutes as m:ss",
+     "1.\t1:04:12\tSuite\n2.\tLong\t100:05\n",
+     ListShape::numbered,
+     {length_of(1, 4, 12), length_of(0, 100, 5)}},
+    {"more fields: the last that is a length",
+     "1.\t3:00\tOne\t4:00\n2.\tTwo\tBand\t4:10\t$0.99\n",
+     ListShape::numbered,
+     {length_of(0, 4, 0), length_of(0, 4, 10)}},
+    {"a title that is a length is a length too",
+     "1.\t4:33\t4:33\n",
+     ListShape::numbered,
+     {length_of(0, 4, 33)}},
+    {"fields that are no lengths: none",
+     "1.\tOne\n2.\tTwo\t4:1\n3.\tThree\t4:60\n4.\tFour\t1:60:00\n5.\tFive\t4:12s\n"
+     "6.\tSix\t4 :12\n",
+     ListShape::numbered,
+     {no_length, no_length, no_length, no_length, no_length, no_length}},
+    {"a heading and a total are no rows, and their lengths none",
+     "Tracklist\t45:00\n1.\tOne\t4:00\nTotal\t45:00\n",
+     ListShape::numbered,
+     {length_of(0, 4, 0)}},
+    {"numbered lines without tabs: the length off the end",
+     "1. One (4:12)\n2. Two [1:04:12]\n3. Three 3:29\n4. Four\n5. Five ( 2:05 )\n",
+     ListShape::numbered_without_tabs,
+     {length_of(0, 4, 12), length_of(1, 4, 12), length_of(0, 3, 29), no_length,
+      length_of(0, 2, 5)}},
+    {"numbered lines without tabs: a length alone is the title, no length",
+     "1. 4:12\n2. Two 3:00\n",
+     ListShape::numbered_without_tabs,
+     {no_length, length_of(0, 3, 0)}},
+    {"one field a line: off the title line, or a length alone after it",
+     "1\nOne 4:12\n2\nTwo\n3:29\n3\nThree\nlyrics\n5:00\n6:00\n4\nFour\n",
+     ListShape::one_field_a_line,
+     {length_of(0, 4, 12), length_of(0, 3, 29), length_of(0, 5, 0), no_length}},
+    {"one field a line: the title line's own length first, none from the next row",
+     "1\nOne (4:12)\n5:00\n2\nTwo\n3\n4:00\nThree\n",
+     ListShape::one_field_a_line,
+     {length_of(0, 4, 12), no_length, no_length}},
+    {"a record: its offsets' differences, the last up to the disc's length",
+     offsets_head + "# Disc length: 722 seconds\n#\nDISCID=1\nTTITLE0=A\nTTITLE1=B\n",
+     ListShape::record,
+     {18000, 722 * 75 - 18150}},
+    {"a record without its disc's length: the last row has none",
+     offsets_head + "DISCID=1\nTTITLE0=A\nTTITLE1=B\n",
+     ListShape::record,
+     {18000, no_length}},
+    {"a record with fewer offsets than rows gives no lengths to use",
+     offsets_head + "# Disc length: 722 seconds\nTTITLE0=A\nTTITLE1=B\nTTITLE2=C\n",
+     ListShape::record,
+     {18000, 722 * 75 - 18150, no_length},
+     false},
+    {"a record with more offsets than rows gives no lengths to use",
+     offsets_head + "# Disc length: 722 seconds\nTTITLE0=A\n",
+     ListShape::record,
+     {18000},
+     false},
+    {"a plain list: none", "One 4:12\nTwo\t3:00\n", ListShape::plain, {no_length, no_length}},
+};
+
+class RowLengthCases : public testing::TestWithParam<RowLengthCase> {};
+
+TEST_P(RowLengthCases, AreTheListsOwn) {
+  const RowLengthCase& c = GetParam();
+  const ListSurvey survey = survey_of(c.list);
+  ASSERT_EQ(static_cast<int>(survey.shape), static_cast<int>(c.shape));
+  ASSERT_EQ(survey.rows, c.lengths.size());
+  EXPECT_EQ(row_lengths(c.list, survey), c.lengths);
+  uint32_t with_length = 0;
+  for (int64_t length : c.lengths)
+    with_length += length != no_length ? 1 : 0;
+  EXPECT_EQ(survey.lengths, with_length);
+  EXPECT_EQ(survey.lengths_usable, c.usable);
+}
+
+INSTANTIATE_TEST_SUITE_P(, RowLengthCases, testing::ValuesIn(row_length_cases), CaseName());
+
 }  // namespace

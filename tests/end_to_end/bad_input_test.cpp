@@ -62,8 +62,9 @@ void write_big_sheet(const std::string& path, size_t blocks) {
                                                          track_block.size()));
 }
 
-// Its track list: a row a track, each with the same title and no length (the tracks have none).
-const std::string big_list_row = "1.\tNew\r\n";
+// Its track list: a row a track, each with the same title, and the length the sheet gives each
+// track: every INDEX 01 is at 00:00:00, so every track but the last is no time long.
+const std::string big_list_row = "1.\t0:00\tNew\r\n";
 
 void write_big_list(const std::string& path, size_t rows) {
   std::ofstream out(path, std::ios::binary);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,24 +186,102 @@ TrackLists track_lists_for(const std::vector<std::string>& titles,
   return lists;
 }
 
-// Titles and lengths for a sheet of the corpus: its own list when it has one beside it
-// (<name>.freedb.txt), else made up, lengths of both forms (4:12 and 1:04:12) among them.
-void titles_for(const std::string& given, size_t tracks, std::vector<std::string>& titles,
-                std::vector<std::string>& lengths) {
+// Titles for a sheet of the corpus: those of its own list when it has one beside it
+// (<name>.freedb.txt), else made up.
+void titles_for(const std::string& given, size_t tracks, std::vector<std::string>& titles) {
   for (const std::string& line : split_lines(given)) {
     std::vector<std::string> fields = fields_of(line);
     ASSERT_EQ(fields.size(), 3u) << line;
     titles.push_back(fields[1]);
-    lengths.push_back(fields[2]);
   }
   if (!given.empty()) return;
-  for (size_t i = 1; i <= tracks; ++i) {
+  for (size_t i = 1; i <= tracks; ++i)
     titles.push_back("Retitled " + std::to_string(i));
-    char length[16];
-    std::snprintf(length, sizeof length, i % 5 == 0 ? "1:%02zu:07" : "%zu:%02zu", i % 12,
-                  i * 7 % 60);
-    lengths.push_back(length);
+}
+
+// ---- Lengths as the sheet gives them ----
+
+constexpr long frames_a_second = 75;
+constexpr long no_length = -1;
+
+// A sheet's time, mm:ss:ff, in CD frames; no_length when the text is not one.
+long cue_frames(const std::string& text) {
+  unsigned minutes = 0, seconds = 0, frames = 0;
+  char more = 0;
+  if (std::sscanf(text.c_str(), "%u:%u:%u%c", &minutes, &seconds, &frames, &more) != 3)
+    return no_length;
+  return (static_cast<long>(minutes) * 60 + seconds) * frames_a_second + frames;
+}
+
+// Each track's length as its sheet alone gives it, in CD frames: from its INDEX 01 to the next
+// track's INDEX 01 in the same file, plus a PREGAP before that one. A track that runs across a
+// FILE line, and the last, would need the audio files' lengths, and there are no audio files
+// beside the sheets here: no_length.
+std::vector<long> lengths_on_sheet(const std::string& sheet) {
+  struct Track {
+    long index_one = no_length;
+    int file = 0;
+    long pregap = 0;
+  };
+  std::vector<Track> tracks;
+  int file = 0;
+  for (std::string line : split_lines(sheet)) {
+    if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    std::istringstream words(line);
+    std::string keyword, number, time;
+    words >> keyword >> number >> time;
+    for (char& letter : keyword)
+      letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    if (keyword == "FILE") {
+      ++file;
+    } else if (keyword == "TRACK") {
+      tracks.push_back({});
+    } else if (tracks.empty() || tracks.back().index_one != no_length) {
+      continue;  // before the first track, or after its INDEX 01
+    } else if (keyword == "INDEX" && (number == "01" || number == "1")) {
+      tracks.back().index_one = cue_frames(time);
+      tracks.back().file = file;
+    } else if (keyword == "PREGAP") {
+      tracks.back().pregap = cue_frames(number);
+    }
   }
+  std::vector<long> lengths(tracks.size(), no_length);
+  for (size_t t = 0; t + 1 < tracks.size(); ++t) {
+    const Track &track = tracks[t], &next = tracks[t + 1];
+    if (track.index_one == no_length || next.index_one == no_length || track.file != next.file)
+      continue;
+    const long length = next.index_one - track.index_one + next.pregap;
+    if (length >= 0) lengths[t] = length;
+  }
+  return lengths;
+}
+
+// A length as a track list writes it: m:ss, or h:mm:ss from an hour on; the seconds rounded down.
+std::string length_text(long frames) {
+  const long seconds = frames / frames_a_second;
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld:%02ld", seconds / 60, seconds % 60);
+  }
+  return text;
+}
+
+// The lengths a track list gives a sheet's tracks: each one the sheet gives, within a second of
+// it (a list shows whole seconds); any for a track whose length the sheet alone does not give,
+// since it takes no part: made up, as h:mm:ss, so that every list has lengths of both forms
+// (4:12 and 1:04:12).
+std::vector<std::string> lengths_for(const std::string& sheet) {
+  std::vector<std::string> texts;
+  for (long frames : lengths_on_sheet(sheet)) {
+    const size_t i = texts.size() + 1;
+    texts.push_back(frames != no_length ? length_text(frames)
+                                        : length_text((3600 + static_cast<long>(i % 10) * 60 + 7) *
+                                                      frames_a_second));
+  }
+  return texts;
 }
 
 std::vector<std::string> corpus_files(const std::string& folder, const std::string& suffix) {
@@ -221,11 +300,12 @@ std::vector<std::string> corpus_files(const std::string& folder, const std::stri
   return names;
 }
 
-// Each corpus sheet with a track list that has a title for each of its tracks, in both column
-// orders: the new sheet differs from the old only in the tracks' TITLE lines, and in line ends,
-// which become CR LF; a track without a TITLE line gets one. A TITLE line before the first TRACK
-// line is the album's and stays, wherever the FILE line stands. The same list a title short is
-// refused before anything is touched. A UTF-16 sheet is refused untouched.
+// Each corpus sheet with a track list that has a title for each of its tracks and the lengths
+// the sheet gives them, in both column orders: the new sheet differs from the old only in the
+// tracks' TITLE lines, and in line ends, which become CR LF; a track without a TITLE line gets one.
+// A TITLE line before the first TRACK line is the album's and stays, wherever the FILE line stands.
+// The same list a title short is refused before anything is touched. A UTF-16 sheet is refused
+// untouched.
 TEST_F(EndToEnd, CorpusSheetsAreRetitledAndNothingElseChanges) {
   ASSERT_FALSE(corpus.empty());
   const std::vector<std::string> sheets = corpus_files(corpus, ".cue");
@@ -249,10 +329,12 @@ TEST_F(EndToEnd, CorpusSheetsAreRetitledAndNothingElseChanges) {
     const size_t tracks = tracks_of(split_lines(old_sheet)).size();
     ASSERT_GT(tracks, 0u);
 
-    std::vector<std::string> titles, lengths;
+    std::vector<std::string> titles;
     titles_for(read_file(corpus + "/" + name.substr(0, name.size() - 4) + ".freedb.txt"), tracks,
-               titles, lengths);
+               titles);
     ASSERT_EQ(titles.size(), tracks);
+    const std::vector<std::string> lengths = lengths_for(old_sheet);
+    ASSERT_EQ(lengths.size(), tracks);
 
     const TrackLists lists = track_lists_for(titles, lengths);
     for (const std::string& list : {lists.old_order, lists.page_order}) {
@@ -307,23 +389,54 @@ TEST_F(EndToEnd, ASheetWithoutTitleLinesGetsThemPutIn) {
   expect_retitled(old_sheet, expected, titles);
 }
 
-// A sheet of `tracks` tracks, with or without TITLE lines, LF line ends.
-std::string made_up_sheet(size_t tracks, bool with_titles) {
+// A record's track frame offsets: the lines after "# Track frame offsets:", each "#", blanks and a
+// number, up to the first that is not.
+std::vector<long> frame_offsets(const std::string& record) {
+  std::vector<long> offsets;
+  bool reading = false;
+  for (const std::string& line : split_lines(record)) {
+    if (line.find("# Track frame offsets:") == 0) {
+      reading = true;
+      continue;
+    }
+    if (!reading) continue;
+    long offset = 0;
+    char more = 0;
+    if (std::sscanf(line.c_str(), "# %ld%c", &offset, &more) != 1) break;
+    offsets.push_back(offset);
+  }
+  return offsets;
+}
+
+// A sheet time, mm:ss:ff, for a number of CD frames.
+std::string cue_time(long frames) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", frames / frames_a_second / 60,
+                frames / frames_a_second % 60, frames % frames_a_second);
+  return text;
+}
+
+// The sheet of a single-file image of the disc a record describes, with or without TITLE lines,
+// LF line ends: each track's INDEX 01 where the record's frame offset puts it, its offset less
+// the disc's two seconds of lead-in (150 frames) that no image holds, so that each track but the
+// last is as long as the record says.
+std::string sheet_from_offsets(const std::string& record, bool with_titles) {
   std::string bytes =
       "REM DATE 1998\nPERFORMER \"Someone\"\nTITLE \"Album\"\nFILE \"a.flac\" WAVE\n";
-  for (size_t i = 1; i <= tracks; ++i) {
-    char track[16];
+  const std::vector<long> offsets = frame_offsets(record);
+  for (size_t i = 1; i <= offsets.size(); ++i) {
+    char track[24];
     std::snprintf(track, sizeof track, "%02zu", i);
     bytes += std::string("  TRACK ") + track + " AUDIO\n";
     if (with_titles) bytes += std::string("    TITLE \"Track ") + track + "\"\n";
-    bytes += std::string("    INDEX 01 ") + track + ":00:00\n";
+    bytes += "    INDEX 01 " + cue_time(offsets[i - 1] - 150) + "\n";
   }
   return bytes;
 }
 
 // The two real freedb records saved as freedb.txt: each gives its titles, a title split over two
-// TTITLE lines joined and escapes decoded, to a sheet with as many tracks, whether its tracks
-// have TITLE lines or not.
+// TTITLE lines joined and escapes decoded, to the sheet of its own disc (tracks as long as its
+// frame offsets say), whether its tracks have TITLE lines or not.
 TEST_F(EndToEnd, FreedbRecordsGiveTheirTitles) {
   const std::string peik = read_file(corpus + "/peik-6f0c6509.xmcd");
   const std::string netcddb = read_file(corpus + "/netcddb-d50dd30f.xmcd");
@@ -364,7 +477,8 @@ TEST_F(EndToEnd, FreedbRecordsGiveTheirTitles) {
   for (const auto& c : cases) {
     for (bool with_titles : {true, false}) {
       SCOPED_TRACE(std::string(c.what) + (with_titles ? ", TITLE lines" : ", no TITLE lines"));
-      const std::string old_sheet = made_up_sheet(c.titles.size(), with_titles);
+      const std::string old_sheet = sheet_from_offsets(c.record, with_titles);
+      ASSERT_EQ(tracks_of(split_lines(old_sheet)).size(), c.titles.size());
       const Files after = expect_complete_run(tool, "album.cue", old_sheet, c.record,
                                               reference::new_sheet(old_sheet, c.record));
       if (after.count("album.cue") != 0)
@@ -381,6 +495,7 @@ TEST_F(EndToEnd, ACompilationsTitlesGiveEachTrackItsPerformer) {
   const std::string old_sheet = read_file(corpus + "/" + name);
   ASSERT_FALSE(old_sheet.empty());
   const std::vector<std::string> old_lines = split_lines(old_sheet);
+  const std::vector<std::string> lengths = lengths_for(old_sheet);
   std::string list, expected;
   size_t tracks = 0;
   for (size_t i = 0; i < old_lines.size(); ++i) {
@@ -392,7 +507,8 @@ TEST_F(EndToEnd, ACompilationsTitlesGiveEachTrackItsPerformer) {
     const size_t split = value.find(" / ");
     ASSERT_NE(split, std::string::npos) << line;
     ++tracks;
-    list += std::to_string(tracks) + ".\t3:0" + std::to_string(tracks % 10) + "\t" + value + "\n";
+    ASSERT_LE(tracks, lengths.size());
+    list += std::to_string(tracks) + ".\t" + lengths[tracks - 1] + "\t" + value + "\n";
     expected.erase(expected.size() - line.size() - 2);
     expected += "    TITLE \"" + value.substr(split + 3) + "\"\r\n    PERFORMER \"" +
                 value.substr(0, split) + "\"\r\n";
@@ -446,8 +562,13 @@ TEST_F(EndToEnd, CorpusSheetsRefuseTitlesInAnotherKindOfText) {
     EXPECT_EQ(run.exit_code, 65);
     EXPECT_EQ(scratch.files(), before);
   }
-  // The same sheet with titles in its own kind of text is retitled.
-  Scratch scratch({{"cp1251-cyrillic.cue", cp1251_sheet}, {"freedb.txt", cp1251_list}});
+  // The same sheet with titles in its own kind of text, and the lengths it gives its tracks, is
+  // retitled.
+  std::vector<std::string> cp1251_titles;
+  titles_for(cp1251_list, 0, cp1251_titles);
+  const std::string cp1251_fitting_list =
+      track_lists_for(cp1251_titles, lengths_for(cp1251_sheet)).old_order;
+  Scratch scratch({{"cp1251-cyrillic.cue", cp1251_sheet}, {"freedb.txt", cp1251_fitting_list}});
   EXPECT_EQ(scratch.run(tool, {"cp1251-cyrillic.cue"}).output, all_ok);
 }
 
