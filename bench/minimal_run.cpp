@@ -10,13 +10,13 @@
 // names opened, its header read and closed, and the list's rows read a second time beside the
 // tracks, a row as each track's length is known (at the next track's INDEX 01 line, the last
 // at the sheet's end), by a second reader of the same handle that starts from a copy of the
-// first reader's buffer when that holds the whole list; the sheet renamed to its backup, and the backup's name asked
-// whether it is still the file that was looked at; the new sheet created and given the old one's
-// permissions; the rewrite, which reads the sheet and the track list again from their start
-// through the same handles (a file whose bytes all fit in its buffer is not read again), through
-// the tool's 256-byte buffers; the closes (the old sheet, the new sheet, the track list); the
-// messages. A read that hands back fewer bytes than asked, once the reads have come to the size
-// the open found, is a file's end: no read follows it.
+// first reader's buffer when that holds the whole list; the sheet renamed to its backup, and the
+// backup's name asked whether it is still the file that was looked at; the new sheet created and
+// given the old one's permissions; the rewrite, which reads the sheet and the track list again from
+// their start through the same handles (a file whose bytes all fit in its buffer is not read
+// again), through the tool's 256-byte buffers; the closes (the old sheet, the new sheet, the track
+// list); the messages. A read that hands back fewer bytes than asked, once the reads have come to
+// the size the open found, is a file's end: no read follows it.
 //
 // It is not an account of the tool's retitling rules. It retitles only sheets such as
 // bench/make_sheet.awk writes, and those as the tool does: lines under 256 bytes and in upper
@@ -153,7 +153,10 @@ struct Input {
   // A second reader of the first one's handle, from its start: from a copy of the first one's
   // buffer when that holds the whole file, else by reading.
   Input(const Input& first, bool)
-      : status(first.status), handle(first.handle), end(first.end), offset(first.offset),
+      : status(first.status),
+        handle(first.handle),
+        end(first.end),
+        offset(first.offset),
         ended(first.ended) {
     if (offset != end) {
       end = offset = 0;
