@@ -6,13 +6,17 @@
 //
 // The calls, in order: the track list opened and its first bytes looked at; the sheet opened and
 // looked at; both read through before anything is touched (the list, then the sheet), each
-// through the handle already open; the sheet renamed to its backup, and the backup's name asked
-// whether it is still the file that was looked at; the new sheet created and given the old one's
-// permissions; the rewrite, which reads the sheet and the track list again from their start
-// through the same handles (a file whose bytes all fit in its buffer is not read again), through
-// the tool's 256-byte buffers; the closes (the old sheet, the new sheet, the track list); the
-// messages. A read that hands back fewer bytes than asked, once the reads have come to the size
-// the open found, is a file's end: no read follows it.
+// through the handle already open, and while the sheet is read, the audio file its FILE line
+// names opened, its header read and closed, and the list's rows read a second time beside the
+// tracks, a row as each track's length is known (at the next track's INDEX 01 line, the last
+// at the sheet's end), by a second reader of the same handle that starts from a copy of the
+// first reader's buffer when that holds the whole list; the sheet renamed to its backup, and the
+// backup's name asked whether it is still the file that was looked at; the new sheet created and
+// given the old one's permissions; the rewrite, which reads the sheet and the track list again from
+// their start through the same handles (a file whose bytes all fit in its buffer is not read
+// again), through the tool's 256-byte buffers; the closes (the old sheet, the new sheet, the track
+// list); the messages. A read that hands back fewer bytes than asked, once the reads have come to
+// the size the open found, is a file's end: no read follows it.
 //
 // It is not an account of the tool's retitling rules. It retitles only sheets such as
 // bench/make_sheet.awk writes, and those as the tool does: lines under 256 bytes and in upper
@@ -23,7 +27,10 @@
 // - the test for a UTF-16 mark (the bytes are read, not looked at);
 // - the fit check but for its counts: the list's lines and the sheet's TR lines after the header
 //   are counted, and when they differ, or there is no track, it stops with status 65 and says
-//   nothing; text kinds are not looked at;
+//   nothing; text kinds are not looked at; the lengths are read (the audio file's header, the
+//   rows a second time) but not worked out or compared;
+// - of the audio file's search, all but its first place: the name between the FILE line's double
+//   quotes in the sheet's folder, which must be there;
 // - of the backup's check, all but the comparison: when the backup's name stands for another
 //   file than the one looked at it stops with status 75, says nothing and puts nothing back;
 // - every other shape of track list (freedb records, lists without tabs but numbered, one field
@@ -143,6 +150,24 @@ struct Input {
     if (byte >= 0) --at;
     return byte;
   }
+  // A second reader of the first one's handle, from its start: from a copy of the first one's
+  // buffer when that holds the whole file, else by reading.
+  Input(const Input& first, bool)
+      : status(first.status),
+        handle(first.handle),
+        end(first.end),
+        offset(first.offset),
+        ended(first.ended) {
+    if (offset != end) {
+      end = offset = 0;
+      ended = false;
+      return;
+    }
+    for (long i = 0; i < end; ++i) {
+      bytes[i] = first.bytes[i];
+      asm volatile("" ::: "memory");  // a loop, not a call of memcpy, which is not here
+    }
+  }
   // From the first byte again: from the buffer when it holds the whole file, else by reading.
   void rewind() {
     at = 0;
@@ -254,6 +279,33 @@ void copy_permissions(long from, const Status& old_status, long to) {
   }
 }
 
+// The tool's look at the audio file a FILE line names: the name between its double quotes in the
+// sheet's folder, opened, its status, its first bytes (a window of at most 4096), closed.
+void read_audio_header(const char* sheet_name, const Line& file_line) {
+  char name[2 * buffer_size + 1];
+  long length = 0, folder = 0;
+  for (long i = 0; sheet_name[i] != 0; ++i)
+    if (sheet_name[i] == '/') folder = i + 1;
+  for (; length < folder; ++length) {
+    name[length] = sheet_name[length];
+    asm volatile("" ::: "memory");
+  }
+  long at = 0;
+  while (at < file_line.length && file_line.bytes[at] != '"')
+    ++at;
+  for (++at; at < file_line.length && file_line.bytes[at] != '"'; ++at) {
+    name[length++] = file_line.bytes[at];
+    asm volatile("" ::: "memory");
+  }
+  name[length] = 0;
+  Status status;
+  long handle = open_read(name, status);
+  char window[4096];
+  checked(call(sys_pread64, handle, window,
+               status.size() < long{sizeof window} ? status.size() : long{sizeof window}, 0));
+  checked(call(sys_close, handle));
+}
+
 void ignore_signal(long number) {
   struct {
     long handler, flags;
@@ -285,9 +337,22 @@ extern "C" [[noreturn]] void start(long* stack) {
     long rows = 0, tracks = 0;
     while (read_line(track_list, line))
       ++rows;
+    Input list_again{track_list, true};
+    Line row;
     Walk walk;
-    while (read_line(sheet, line))
-      tracks += walk.is_track(line) ? 1 : 0;
+    bool indexed = false;  // a track's INDEX 01 seen: its length is known at the next one
+    while (read_line(sheet, line)) {
+      const bool in_header = !walk.past_header;
+      if (walk.is_track(line)) {
+        ++tracks;
+      } else if (in_header && walk.past_header) {
+        read_audio_header(sheet_name, line);
+      } else if (walk.past_header && starts_with(line, "INDEX 01")) {
+        if (indexed) read_line(list_again, row);
+        indexed = true;
+      }
+    }
+    if (indexed) read_line(list_again, row);  // the last track's, to its file's end
     if (tracks == 0 || rows != tracks) exit_with(65);
   }
 

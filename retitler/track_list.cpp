@@ -139,22 +139,45 @@ ShortLine decoded_value(const ShortLine& raw) {
   return text;
 }
 
-// A line's title by the tab rule, and whether it reaches the end of a line that may have been
-// cut.
-ListRow tab_row(const ShortLine& list_line) {
-  Span span = title_span(list_line);
-  ListRow row;
-  row.title = short_line(text_in(list_line, span));
-  row.ends_at_a_cut =
-      list_line.length == ShortLine::capacity && span.to == list_line.length && span.length() > 0;
-  return row;
+// A line's bytes copied into `to`, up to its length only: a ShortLine's assignment copies all 256.
+void copy_line(ShortLine& to, const ShortLine& from) {
+  to.length = 0;
+  append(to, text_of(from));
 }
 
-CompletedRows one_row(const ListRow& row) {
-  CompletedRows completed;
+// A row with no title, performer or length, its lines' bytes left as they are.
+void clear_row(ListRow& row) {
+  row.title.length = 0;
+  row.performer.length = 0;
+  row.ends_at_a_cut = false;
+  row.performer_ends_at_a_cut = false;
+  row.has_length = false;
+  row.length = 0;
+}
+
+void copy_row(ListRow& to, const ListRow& from) {
+  copy_line(to.title, from.title);
+  copy_line(to.performer, from.performer);
+  to.ends_at_a_cut = from.ends_at_a_cut;
+  to.performer_ends_at_a_cut = from.performer_ends_at_a_cut;
+  to.has_length = from.has_length;
+  to.length = from.length;
+}
+
+// A line's title by the tab rule, and whether it reaches the end of a line that may have been
+// cut, written into `row`.
+void tab_row(const ShortLine& list_line, ListRow& row) {
+  Span span = title_span(list_line);
+  clear_row(row);
+  append(row.title, text_in(list_line, span));
+  row.ends_at_a_cut =
+      list_line.length == ShortLine::capacity && span.to == list_line.length && span.length() > 0;
+}
+
+// The completed row, to be filled in place.
+ListRow& one_row(CompletedRows& completed) {
   completed.has_row = true;
-  completed.row = row;
-  return completed;
+  return completed.row;
 }
 
 // A record's comment line "#<blanks>183": a frame offset.
@@ -198,39 +221,38 @@ void walk_record_comment(ListWalk& walk, std::string_view line) {
 }
 
 // A record's row once its TTITLE lines are all read, with its length where the offsets give it.
-ListRow joined_row(const ListWalk& walk) {
-  ListRow row;
+void joined_row(const ListWalk& walk, ListRow& row) {
+  clear_row(row);
   row.title = decoded_value(walk.joined);
   row.ends_at_a_cut = walk.offered > ShortLine::capacity || walk.last_piece_cut;
   const uint32_t index = walk.index, count = walk.offset_count;
   if (walk.offsets_read != ListWalk::Offsets::read || count > ListWalk::most_offsets ||
       index >= count) {
-    return row;
+    return;
   }
   const uint32_t start = walk.offsets[index];
   const uint32_t end = index + 1 < count ? walk.offsets[index + 1] : walk.disc_length;
   row.has_length = end > start;
   row.length = row.has_length ? end - start : 0;
-  return row;
 }
 
-CompletedRows walk_record_line(ListWalk& walk, const ShortLine& line) {
-  CompletedRows completed;
+// Each walk_*_line below is given `completed` with no row and counts of 0.
+void walk_record_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
   uint32_t index = 0;
   std::string_view value;
   if (!record_title(text_of(line), &index, &value)) {
     walk_record_comment(walk, text_of(line));
-    return completed;
+    return;
   }
   if (walk.offsets_read == ListWalk::Offsets::reading) walk.offsets_read = ListWalk::Offsets::read;
   if (walk.joining && index == walk.index) {
     append(walk.joined, value);  // a long title goes on over several lines
   } else if (index < walk.index) {
     walk.out_of_order = true;  // a row already given: its value comes too late
-    return completed;
+    return;
   } else {
     if (walk.joining) {
-      completed = one_row(joined_row(walk));
+      joined_row(walk, one_row(completed));
       completed.untitled_after = index - walk.index - 1;  // the indexes missing between
     } else {
       completed.untitled_before = index - walk.index;  // the indexes missing before the first
@@ -242,20 +264,17 @@ CompletedRows walk_record_line(ListWalk& walk, const ShortLine& line) {
   }
   walk.offered += value.size();
   walk.last_piece_cut = line.length == ShortLine::capacity;
-  return completed;
 }
 
-CompletedRows walk_plain_line(ListWalk& walk, const ShortLine& line) {
-  CompletedRows completed;
+void walk_plain_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
   if (is_blank_text(text_of(line))) {
     if (walk.rows_started) ++walk.blank_rows_waiting;
-    return completed;
+    return;
   }
   walk.rows_started = true;
-  completed = one_row(tab_row(line));
+  tab_row(line, one_row(completed));
   completed.untitled_before = walk.blank_rows_waiting;
   walk.blank_rows_waiting = 0;
-  return completed;
 }
 
 // A numbered line's row: a catalogue's artist cell, a table's Artist and Title cells, or the
@@ -266,13 +285,13 @@ bool reaches_a_cut(const ShortLine& line, std::string_view cell) {
   return line.length == ShortLine::capacity && !cell.empty() && cell.end() == text_of(line).end();
 }
 
-ListRow numbered_row(const ListWalk& walk, const ShortLine& line) {
-  ListRow row;
+void numbered_row(const ListWalk& walk, const ShortLine& line, ListRow& row) {
+  clear_row(row);
   if (artist_cell_row(line, &row.title, &row.performer)) {
     row.ends_at_a_cut = reaches_a_cut(line, cell_of(line, 2));
-    return row;
+    return;
   }
-  if (walk.header.artist_cell == no_cell) return tab_row(line);
+  if (walk.header.artist_cell == no_cell) return tab_row(line, row);
   // A table with an Artist column: its title is the cell under Title.
   std::string_view performer = cell_of(line, walk.header.artist_cell);
   std::string_view title = cell_of(line, walk.header.title_cell);
@@ -280,18 +299,17 @@ ListRow numbered_row(const ListWalk& walk, const ShortLine& line) {
   row.performer_ends_at_a_cut = reaches_a_cut(line, performer);
   row.title = short_line(title);
   row.ends_at_a_cut = reaches_a_cut(line, title);
-  return row;
 }
 
-CompletedRows walk_numbered_line(ListWalk& walk, const ShortLine& line) {
+void walk_numbered_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
   if (is_numbered_row(line)) {
-    ListRow row = numbered_row(walk, line);
+    ListRow& row = one_row(completed);
+    numbered_row(walk, line, row);
     take_last_length_field(row, line);
-    return one_row(row);
+    return;
   }
   TableHeader header;
   if (table_header(line, &header)) walk.header = header;  // a new table, its own cells
-  return {};
 }
 
 // A position alone on a line: 1 to 3 digits, perhaps a dot, blanks around. Its number, or 0.
@@ -308,53 +326,75 @@ uint32_t position_alone(const ShortLine& line) {
   return number == 0 ? 0 : number;
 }
 
-CompletedRows hand_back_held(ListWalk& walk) {
-  if (!walk.holding) return {};
+void hand_back_held(ListWalk& walk, CompletedRows& completed) {
+  if (!walk.holding) return;
   walk.holding = false;
-  return one_row(walk.held);
+  copy_row(one_row(completed), walk.held);
 }
 
-CompletedRows walk_one_field_line(ListWalk& walk, const ShortLine& line) {
-  if (is_blank_text(text_of(line))) return {};
+void walk_one_field_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
+  if (is_blank_text(text_of(line))) return;
   if (const uint32_t number = position_alone(line); number > 0) {
     walk.position_waiting = true;  // a position right after another replaces it
     walk.position = number;
-    return hand_back_held(walk);
+    return hand_back_held(walk, completed);
   }
   if (!walk.position_waiting) {
     // Passed over ("lyrics", "buy track", ...), but for a length alone after a title line that
     // had none.
     if (walk.holding && !walk.held.has_length) take_length(walk.held, trimmed(text_of(line)));
-    return {};
+    return;
   }
   walk.position_waiting = false;
   // Numbered 1, 2, 3, ..., or back to 1 for a second disc.
   if (walk.position != walk.last_position + 1 && walk.position != 1) walk.shape_holds = false;
   walk.last_position = walk.position;
-  CompletedRows completed = hand_back_held(walk);
-  walk.held = ListRow{};
+  hand_back_held(walk, completed);
+  clear_row(walk.held);
   std::string_view length;
   std::string_view title = without_length(text_of(line), &length);
-  walk.held.title = short_line(title);
+  append(walk.held.title, title);
   take_length(walk.held, length);
   walk.held.ends_at_a_cut = reaches_a_cut(line, title);
   walk.holding = true;
-  return completed;
 }
 
-CompletedRows walk_position_line(ListWalk& walk, const ShortLine& line) {
+void walk_position_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
   if (find_byte<tab>(line, 0) < line.length) walk.shape_holds = false;
-  if (is_blank_text(text_of(line))) return {};
-  ListRow row;
+  if (is_blank_text(text_of(line))) return;
+  ListRow& row = completed.row;
+  clear_row(row);
   bool reaches_the_end = false;
   std::string_view length;
   if (!is_position_row(line, &row.title, &reaches_the_end, &length)) {
     walk.shape_holds = false;
-    return {};
+    return;
   }
   take_length(row, length);
   row.ends_at_a_cut = reaches_the_end && line.length == ShortLine::capacity;
-  return one_row(row);
+  completed.has_row = true;
+}
+
+// The line as the list's shape reads it.
+void walk_shape_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
+  switch (walk.shape) {
+    case ListShape::numbered:
+      return walk_numbered_line(walk, line, completed);
+    case ListShape::one_field_a_line:
+      return walk_one_field_line(walk, line, completed);
+    case ListShape::numbered_without_tabs:
+      return walk_position_line(walk, line, completed);
+    case ListShape::plain:
+      return walk_plain_line(walk, line, completed);
+    case ListShape::record:
+      return walk_record_line(walk, line, completed);
+  }
+}
+
+void clear_completed(CompletedRows& completed) {
+  completed.untitled_before = 0;
+  completed.has_row = false;
+  completed.untitled_after = 0;
 }
 
 // The rows of one possible shape of the list, counted as its lines go by.
@@ -429,7 +469,7 @@ Positions positions_at(std::string_view text) {
 }
 
 ShortLine track_title(const ShortLine& list_line) {
-  return tab_row(list_line).title;
+  return short_line(text_in(list_line, title_span(list_line)));
 }
 
 bool is_numbered_row(const ShortLine& list_line) {
@@ -479,31 +519,23 @@ ListWalk start_list_walk(ListShape shape) {
   return walk;
 }
 
-CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line) {
-  const ShortLine& line = walk.first_line ? past_byte_order_mark(list_line) : list_line;
-  walk.first_line = false;
-  switch (walk.shape) {
-    case ListShape::numbered:
-      return walk_numbered_line(walk, line);
-    case ListShape::one_field_a_line:
-      return walk_one_field_line(walk, line);
-    case ListShape::numbered_without_tabs:
-      return walk_position_line(walk, line);
-    case ListShape::plain:
-      return walk_plain_line(walk, line);
-    case ListShape::record:
-      return walk_record_line(walk, line);
+void walk_list_line(ListWalk& walk, const ShortLine& list_line, CompletedRows& completed) {
+  clear_completed(completed);
+  if (walk.first_line) {
+    // Only the first line is copied to pass over its mark: the others are walked as they are.
+    walk.first_line = false;
+    return walk_shape_line(walk, past_byte_order_mark(list_line), completed);
   }
-  return {};
+  walk_shape_line(walk, list_line, completed);
 }
 
-CompletedRows finish_list_walk(ListWalk& walk) {
-  if (walk.shape == ListShape::one_field_a_line) return hand_back_held(walk);
-  if (walk.shape != ListShape::record || !walk.joining) return {};
+void finish_list_walk(ListWalk& walk, CompletedRows& completed) {
+  clear_completed(completed);
+  if (walk.shape == ListShape::one_field_a_line) return hand_back_held(walk, completed);
+  if (walk.shape != ListShape::record || !walk.joining) return;
   walk.joining = false;
-  CompletedRows last = one_row(joined_row(walk));
+  joined_row(walk, one_row(completed));
   ++walk.index;
-  return last;
 }
 
 ListRows start_list_rows(ListShape shape) {
@@ -514,25 +546,30 @@ ListRows start_list_rows(ListShape shape) {
 
 ListRow next_row(ListRows& rows, LineFile& list) {
   CompletedRows& waiting = rows.waiting;
+  // One object returned from every path, so it is built in the caller's place: a row without a
+  // title is its counts and flags, not two 256-byte lines of zeros.
+  ListRow row;
+  clear_row(row);
   for (;;) {
     if (waiting.untitled_before > 0) {
       --waiting.untitled_before;
-      return {};
+      return row;
     }
     if (waiting.has_row) {
       waiting.has_row = false;
-      return waiting.row;
+      copy_row(row, waiting.row);
+      return row;
     }
     if (waiting.untitled_after > 0) {
       --waiting.untitled_after;
-      return {};
+      return row;
     }
-    if (rows.finished) return {};
+    if (rows.finished) return row;
     if (at_end_guarded(list)) {
       rows.finished = true;
-      waiting = finish_list_walk(rows.walk);
+      finish_list_walk(rows.walk, waiting);
     } else {
-      waiting = walk_list_line(rows.walk, read_guarded(list));
+      walk_list_line(rows.walk, read_guarded(list), waiting);
     }
   }
 }
@@ -551,17 +588,24 @@ ListSurvey survey_list(LineFile& list) {
   ListWalk one_field = start_list_walk(ListShape::one_field_a_line);
   ListWalk plain = start_list_walk(ListShape::plain);
   Tally numbered_rows, position_rows, one_field_rows, plain_rows;
+  CompletedRows completed;  // each walk's, a line at a time
+  const auto walk = [&](ListWalk& shape_walk, Tally& tally, const ShortLine& line) {
+    walk_list_line(shape_walk, line, completed);
+    tally.add(completed);
+  };
   for (ShortLine line = first;; line = read_guarded(list)) {
-    numbered_rows.add(walk_list_line(numbered, line));
+    walk(numbered, numbered_rows, line);
     if (numbered_rows.survey.rows == 0 && !record) {
-      if (positions.shape_holds) position_rows.add(walk_list_line(positions, line));
-      if (one_field.shape_holds) one_field_rows.add(walk_list_line(one_field, line));
-      plain_rows.add(walk_list_line(plain, line));
+      if (positions.shape_holds) walk(positions, position_rows, line);
+      if (one_field.shape_holds) walk(one_field, one_field_rows, line);
+      walk(plain, plain_rows, line);
     }
     if (at_end_guarded(list)) break;
   }
-  numbered_rows.add(finish_list_walk(numbered));
-  one_field_rows.add(finish_list_walk(one_field));
+  finish_list_walk(numbered, completed);
+  numbered_rows.add(completed);
+  finish_list_walk(one_field, completed);
+  one_field_rows.add(completed);
 
   ListSurvey survey;
   if (record || numbered_rows.survey.rows > 0) {

@@ -62,6 +62,8 @@ struct ListRow {
 // What one list line, or the list's end, completes, in order: `untitled_before` rows without a
 // title, then `row` when `has_row`, then `untitled_after` rows without a title. Counts, not
 // rows: a record may skip any number of indexes, and a plain list hold any number of blank lines.
+// The walk fills one the caller keeps: `row` is written only when there is one, so a line that
+// completes none costs no copy of its two 256-byte lines.
 struct CompletedRows {
   uint32_t untitled_before = 0;
   bool has_row = false;
@@ -104,9 +106,11 @@ struct ListWalk {
   uint32_t disc_length = 0;  // in frames; 0 when the record does not say
 };
 ListWalk start_list_walk(ListShape shape);
-CompletedRows walk_list_line(ListWalk& walk, const ShortLine& list_line);
+// Fills `completed` with what the line completes (its counts and flags set afresh; its row
+// holds the row only when `has_row`).
+void walk_list_line(ListWalk& walk, const ShortLine& list_line, CompletedRows& completed);
 // The end of the list: a record's, or a list of one field a line's, last row.
-CompletedRows finish_list_walk(ListWalk& walk);
+void finish_list_walk(ListWalk& walk, CompletedRows& completed);
 
 // The rows of a list of a known shape, one at a time, in order, read with guarded reads.
 struct ListRows {
