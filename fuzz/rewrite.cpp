@@ -106,7 +106,8 @@ reference::TextKind kind_of(const TextKindScan& scan) {
 std::optional<uint64_t> frames_in_memory(const std::map<std::string, std::string>& files,
                                          const std::string& sheet_name,
                                          const std::string& file_line) {
-  const FileLineName named = file_line_name(short_line(file_line));
+  const ShortLine line = short_line(file_line);     // at most 255 bytes, as the sheet's lines are
+  const FileLineName named = file_line_name(line);  // views of `line`
   ShortLine place;
   for (int k = 0; audio_candidate(sheet_name, named.name, k, place); ++k) {
     // A name goes to the system as a C string, which ends at its first NUL byte.
@@ -264,10 +265,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The lengths are compared before any refusal is decided, whenever the list gives at least
   // two rows' lengths.
   const LengthCheck& lengths = tool.survey.sheet.lengths;
-  fuzz::require(tool.survey.list.lengths == expected.row_lengths,
-                "the rows with a length are the account's");
   fuzz::require(tool.survey.list.lengths_usable == expected.lengths_usable,
                 "whether a record's offsets are usable is the account's");
+  // A record whose offsets are not one a row gives no row a length that counts.
+  fuzz::require(!expected.lengths_usable || tool.survey.list.lengths == expected.row_lengths,
+                "the rows with a length are the account's");
   fuzz::require(lengths.compared == expected.compared && lengths.differing == expected.differing,
                 "the tracks compared and those that differ are the account's");
   fuzz::require(lengths.first_differing_track == expected.first_differing_track &&
