@@ -255,27 +255,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the list's shape is the account's");
   fuzz::require(tool.survey.list.out_of_order == expected.out_of_order,
                 "whether a record is out of order is the account's");
-  // A record out of order is refused before its kind counts: the account joins a late TTITLE
-  // line to its row, the tool passes it over, and neither way shows.
+  // A record out of order is refused before its kind and its lengths count: the account joins a
+  // late TTITLE line to its row, the tool passes it over, and neither way shows.
   if (!expected.out_of_order) {
     fuzz::require(kind_of(tool.survey.sheet.text) == expected.sheet_kind &&
                       kind_of(tool.survey.list.text) == expected.list_kind,
                   "the kinds of text are the account's");
+    // The lengths are compared before any refusal is decided, whenever the list gives at least
+    // two rows' lengths.
+    const LengthCheck& lengths = tool.survey.sheet.lengths;
+    fuzz::require(tool.survey.list.lengths_usable == expected.lengths_usable,
+                  "whether a record's offsets are usable is the account's");
+    // A record whose offsets are not one a row gives no row a length that counts.
+    fuzz::require(!expected.lengths_usable || tool.survey.list.lengths == expected.row_lengths,
+                  "the rows with a length are the account's");
+    fuzz::require(lengths.compared == expected.compared && lengths.differing == expected.differing,
+                  "the tracks compared and those that differ are the account's");
+    fuzz::require(lengths.first_differing_track == expected.first_differing_track &&
+                      lengths.first_sheet_frames == expected.first_sheet_frames &&
+                      lengths.first_row_frames == expected.first_row_frames,
+                  "the first track that differs and its two lengths are the account's");
   }
-  // The lengths are compared before any refusal is decided, whenever the list gives at least
-  // two rows' lengths.
-  const LengthCheck& lengths = tool.survey.sheet.lengths;
-  fuzz::require(tool.survey.list.lengths_usable == expected.lengths_usable,
-                "whether a record's offsets are usable is the account's");
-  // A record whose offsets are not one a row gives no row a length that counts.
-  fuzz::require(!expected.lengths_usable || tool.survey.list.lengths == expected.row_lengths,
-                "the rows with a length are the account's");
-  fuzz::require(lengths.compared == expected.compared && lengths.differing == expected.differing,
-                "the tracks compared and those that differ are the account's");
-  fuzz::require(lengths.first_differing_track == expected.first_differing_track &&
-                    lengths.first_sheet_frames == expected.first_sheet_frames &&
-                    lengths.first_row_frames == expected.first_row_frames,
-                "the first track that differs and its two lengths are the account's");
   if (expected.verdict != reference::Verdict::fits) {
     fuzz::require(!tool.rewritten && memory.files.count(in_memory::new_sheet_name) == 0,
                   "nothing is written when the two do not fit");
