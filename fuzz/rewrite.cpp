@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "retitler/audio_length.h"
 #include "testsupport/faulty_os.h"
 #include "testsupport/fuzz_support.h"
 #include "testsupport/memory_os.h"
@@ -91,6 +94,42 @@ reference::TextKind kind_of(const TextKindScan& scan) {
       break;
   }
   return reference::TextKind::eight_bit;
+}
+
+// The length of the file a FILE line names, as the run finds it among the files in memory: the
+// sheet and the list are the only files there, so a FILE line may name either (a raw image's
+// length is then the file's own size over 2352). Which places are tried and how a FILE line is
+// read come from the tool (audio_candidate, file_line_name, is_raw_image_type), and so does the
+// reading of a header (start_probe, feed_probe): those have unit tests and a fuzz target of their
+// own (audio_header), and serve here as the oracle of a file's length; what this target checks is
+// the file found, the sheet's times, the list's lengths and the comparison.
+std::optional<uint64_t> frames_in_memory(const std::map<std::string, std::string>& files,
+                                         const std::string& sheet_name,
+                                         const std::string& file_line) {
+  const ShortLine line = short_line(file_line);     // at most 255 bytes, as the sheet's lines are
+  const FileLineName named = file_line_name(line);  // views of `line`
+  ShortLine place;
+  for (int k = 0; audio_candidate(sheet_name, named.name, k, place); ++k) {
+    // A name goes to the system as a C string, which ends at its first NUL byte.
+    const std::string name(text_of(place).data(), strnlen(text_of(place).data(), place.length));
+    const auto file = files.find(name);
+    // Only a missing file sends the search on; anything else there is the file the sheet means
+    // (in memory, every file that is there can be read).
+    if (file == files.end()) continue;
+    const std::string& bytes = file->second;
+    if (is_raw_image_type(named.type)) return raw_image_frames(bytes.size());
+    AudioProbe probe = start_probe(bytes.size());
+    while (probe.state == AudioProbe::State::needs_bytes) {
+      const uint64_t from = probe.read_from;
+      const uint64_t count =
+          from < bytes.size() ? std::min<uint64_t>(probe.read_count, bytes.size() - from) : 0;
+      feed_probe(probe, reinterpret_cast<const unsigned char*>(bytes.data()) + from,
+                 static_cast<uint32_t>(count));
+    }
+    if (probe.state != AudioProbe::State::known) return std::nullopt;
+    return probe.frames;
+  }
+  return std::nullopt;
 }
 
 // Whether `changed` is `old`, a TITLE or PERFORMER line, given a new value: it keeps the old
@@ -191,7 +230,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     use_read_chunks(fuzz::chunk_seed_of(input));
     tool = in_memory::retitle();
   }
-  const reference::Outcome expected = reference::retitle(sheet, track_list);
+  const std::map<std::string, std::string> files = {{in_memory::sheet_name, sheet},
+                                                    {in_memory::list_name, track_list}};
+  const reference::Outcome expected =
+      reference::retitle(sheet, track_list, in_memory::sheet_name,
+                         [&](const std::string& sheet_name, const std::string& file_line) {
+                           return frames_in_memory(files, sheet_name, file_line);
+                         });
 
   fuzz::require(memory.files[in_memory::sheet_name] == sheet, "the old sheet is unchanged");
   fuzz::require(memory.files[in_memory::list_name] == track_list, "the track list is unchanged");
@@ -210,12 +255,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "the list's shape is the account's");
   fuzz::require(tool.survey.list.out_of_order == expected.out_of_order,
                 "whether a record is out of order is the account's");
-  // A record out of order is refused before its kind counts: the account joins a late TTITLE
-  // line to its row, the tool passes it over, and neither way shows.
+  // A record out of order is refused before its kind and its lengths count: the account joins a
+  // late TTITLE line to its row, the tool passes it over, and neither way shows.
   if (!expected.out_of_order) {
     fuzz::require(kind_of(tool.survey.sheet.text) == expected.sheet_kind &&
                       kind_of(tool.survey.list.text) == expected.list_kind,
                   "the kinds of text are the account's");
+    // The lengths are compared before any refusal is decided, whenever the list gives at least
+    // two rows' lengths.
+    const LengthCheck& lengths = tool.survey.sheet.lengths;
+    fuzz::require(tool.survey.list.lengths_usable == expected.lengths_usable,
+                  "whether a record's offsets are usable is the account's");
+    // A record whose offsets are not one a row gives no row a length that counts.
+    fuzz::require(!expected.lengths_usable || tool.survey.list.lengths == expected.row_lengths,
+                  "the rows with a length are the account's");
+    fuzz::require(lengths.compared == expected.compared && lengths.differing == expected.differing,
+                  "the tracks compared and those that differ are the account's");
+    fuzz::require(lengths.first_differing_track == expected.first_differing_track &&
+                      lengths.first_sheet_frames == expected.first_sheet_frames &&
+                      lengths.first_row_frames == expected.first_row_frames,
+                  "the first track that differs and its two lengths are the account's");
   }
   if (expected.verdict != reference::Verdict::fits) {
     fuzz::require(!tool.rewritten && memory.files.count(in_memory::new_sheet_name) == 0,

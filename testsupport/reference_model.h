@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -18,6 +20,8 @@
 namespace reference {
 
 constexpr size_t longest_line = 255;
+// Lengths are counted in CD frames, 75 a second.
+constexpr uint64_t frames_per_second = 75;
 
 // ---------------------------------------------------------------------------------------------
 // Reading files
@@ -267,6 +271,129 @@ inline Sheet sheet_of(const std::string& bytes) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The tracks' lengths on the sheet
+
+// A file's length in CD frames, asked by the sheet's name and the FILE line as the sheet has it;
+// none when it is not known.
+using FileFrames =
+    std::function<std::optional<uint64_t>(const std::string& sheet_name, const std::string& line)>;
+
+inline std::optional<uint64_t> no_file_known(const std::string&, const std::string&) {
+  return std::nullopt;
+}
+
+// A time on the sheet, mm:ss:ff: 1 to 3 digits of minutes, seconds 00 to 59 and frames 00 to 74,
+// blanks around it allowed.
+inline std::optional<uint64_t> cue_time_frames(const std::string& text) {
+  static const std::regex time("[ \t]*([0-9]{1,3}):([0-5][0-9]):([0-6][0-9]|7[0-4])[ \t]*");
+  std::smatch parts;
+  if (!std::regex_match(text, parts, time)) return std::nullopt;
+  return (std::stoull(parts[1].str()) * 60 + std::stoull(parts[2].str())) * frames_per_second +
+         std::stoull(parts[3].str());
+}
+
+// A line's first word (up to a blank) and the rest, blanks trimmed.
+inline std::pair<std::string, std::string> keyword_and_rest(const std::string& line) {
+  const size_t word = std::min(line.find_first_not_of(blanks), line.size());
+  const size_t end = std::min(line.find_first_of(blanks, word), line.size());
+  return {line.substr(word, end - word), trimmed(line.substr(end))};
+}
+
+// Where a track starts on the disc, as its lines say: the file its first INDEX 01 is in (none
+// before any FILE line) and that line's time, when it reads; and the PREGAP lines before that
+// INDEX 01, each time where it reads.
+struct TrackTimes {
+  bool has_index_one = false;
+  std::optional<size_t> file;
+  std::optional<uint64_t> index_one;
+  std::vector<std::optional<uint64_t>> pregaps;
+};
+
+// The length of each track of the sheet, in frames, where it can be known. A track's lines, for
+// its times, run from its TRACK line to the next TRACK line, FILE lines and all: a sheet whose
+// track's INDEX 00 ends one file gives its INDEX 01 in the next.
+//
+// A track runs from its INDEX 01 to the next track's INDEX 01, and the next track's PREGAP
+// (silence in no file, before that INDEX 01) is the track's too. When the two are in different
+// files it is the rest of its own file after its INDEX 01, every file between them whole, and the
+// next track's time into its own file. The last track runs to the end of the sheet's audio: the
+// rest of its file and any file after it. Whatever is needed and not known (an INDEX 01, a time,
+// a file's length) leaves the length unknown, and so does a length that would run backwards.
+inline std::vector<std::optional<uint64_t>> sheet_track_lengths(const Sheet& sheet,
+                                                                const std::string& sheet_name,
+                                                                const FileFrames& file_frames) {
+  std::vector<std::optional<uint64_t>> file_lengths;  // of each FILE line, in order
+  std::vector<TrackTimes> tracks;
+  if (sheet.header_end) {
+    for (size_t at = *sheet.header_end; at < sheet.lines.size(); ++at) {
+      const std::string& line = sheet.lines[at].text;
+      const std::string text = at == 0 && starts_with_utf8_mark(line) ? line.substr(3) : line;
+      if (is_track_line(text)) {
+        tracks.emplace_back();
+        continue;
+      }
+      if (is_file_line(text)) {
+        file_lengths.push_back(file_frames(sheet_name, line));
+        continue;
+      }
+      if (tracks.empty() || tracks.back().has_index_one) continue;
+      TrackTimes& track = tracks.back();
+      const auto [keyword, rest] = keyword_and_rest(text);
+      std::smatch parts;
+      static const std::regex index_one("0?1(?:[ \t]+(.*))?");
+      if (same_letters(keyword, "INDEX") && std::regex_match(rest, parts, index_one)) {
+        track.has_index_one = true;
+        if (!file_lengths.empty()) track.file = file_lengths.size() - 1;
+        track.index_one = cue_time_frames(parts[1].str());
+      } else if (same_letters(keyword, "PREGAP")) {
+        track.pregaps.push_back(cue_time_frames(rest));
+      }
+    }
+  }
+
+  // Sums that would not fit in 64 bits are not known either.
+  const auto add = [](std::optional<uint64_t> a, std::optional<uint64_t> b) {
+    return a && b && *b <= UINT64_MAX - *a ? std::optional<uint64_t>(*a + *b) : std::nullopt;
+  };
+  const auto rest_of_file = [&](const TrackTimes& track) -> std::optional<uint64_t> {
+    if (!track.file || !file_lengths[*track.file] || *file_lengths[*track.file] < *track.index_one)
+      return std::nullopt;
+    return *file_lengths[*track.file] - *track.index_one;
+  };
+  const auto files_whole = [&](size_t from, size_t to) -> std::optional<uint64_t> {
+    std::optional<uint64_t> sum = 0;
+    for (size_t file = from; file < to; ++file)
+      sum = add(sum, file_lengths[file]);
+    return sum;
+  };
+
+  std::vector<std::optional<uint64_t>> lengths(tracks.size());
+  for (size_t t = 0; t < tracks.size(); ++t) {
+    const TrackTimes& track = tracks[t];
+    if (!track.index_one) continue;
+    if (t + 1 == tracks.size()) {
+      if (track.file)
+        lengths[t] = add(rest_of_file(track), files_whole(*track.file + 1, file_lengths.size()));
+      continue;
+    }
+    const TrackTimes& next = tracks[t + 1];
+    if (!next.index_one) continue;
+    std::optional<uint64_t> length;
+    if (next.file == track.file) {
+      if (*next.index_one >= *track.index_one) length = *next.index_one - *track.index_one;
+    } else if (track.file) {
+      // FILE lines only go on: the next track's file is a later one.
+      length =
+          add(add(rest_of_file(track), files_whole(*track.file + 1, *next.file)), next.index_one);
+    }
+    for (const std::optional<uint64_t>& pregap : next.pregaps)
+      length = add(length, pregap);
+    lengths[t] = length;
+  }
+  return lengths;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The track list
 
 enum class ListShape { record, numbered, numbered_without_tabs, one_field_a_line, plain };
@@ -279,6 +406,7 @@ struct Row {
   bool ends_at_a_cut = false;
   std::string performer;
   bool performer_ends_at_a_cut = false;
+  std::optional<uint64_t> length;  // in CD frames, where the list gives the track's length
 };
 
 struct TrackList {
@@ -291,6 +419,8 @@ struct TrackList {
   // Every title is in quotes: what the quotes hold is written, not the title as the line has it.
   bool titles_quoted = false;
   TextKind kind = TextKind::ascii;
+  // A record's lengths count only when it gives exactly one frame offset a row.
+  bool lengths_usable = true;
 };
 
 constexpr size_t most_rows_listed = 100000;
@@ -299,6 +429,18 @@ constexpr size_t most_rows_listed = 100000;
 inline bool is_track_length(const std::string& text) {
   static const std::regex length(" *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *");
   return std::regex_match(text, length);
+}
+
+// A track's length as a list gives it: m:ss, mm:ss or h:mm:ss, with 1 to 3 digits first and the
+// seconds, and with hours the minutes, 00 to 59; blanks around it allowed. None for anything else
+// (a title may look like a length without reading as one: 4:75 is no length).
+inline std::optional<uint64_t> length_frames(const std::string& text) {
+  static const std::regex length("[ \t]*([0-9]{1,3}):([0-5][0-9])(?::([0-5][0-9]))?[ \t]*");
+  std::smatch parts;
+  if (!std::regex_match(text, parts, length)) return std::nullopt;
+  uint64_t seconds = std::stoull(parts[1].str()) * 60 + std::stoull(parts[2].str());
+  if (parts[3].matched) seconds = seconds * 60 + std::stoull(parts[3].str());
+  return seconds * frames_per_second;
 }
 
 // A part of a line, from `begin` up to, not including, `end`.
@@ -370,17 +512,23 @@ inline bool is_numbered_line(const std::string& line) {
 
 // A part of a line, blanks trimmed, with a track length at its end taken off: (4:12), [4:12], or
 // 4:12 or 1:04:12 after a blank. In brackets a length may have spaces around it, as anywhere
-// else.
-inline Span without_length(const std::string& line, Span span) {
-  static const std::regex length_at_end(
-      "(\\( *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\)|\\[ *[0-9]{1,3}:[0-9]{2}(:[0-9]{2})? *\\]|"
-      "[ \t][0-9]{1,3}:[0-9]{2}(:[0-9]{2})?)$");
+// else. What is taken off is the row's length when it reads as one.
+struct TitleAndLength {
+  Span title;
+  std::optional<uint64_t> length;
+};
+
+inline TitleAndLength length_taken_off(const std::string& line, Span span) {
+  static const std::string length = "[0-9]{1,3}:[0-9]{2}(?::[0-9]{2})?";
+  static const std::regex length_at_end("(?:\\(( *" + length + " *)\\)|\\[( *" + length +
+                                        " *)\\]|[ \t](" + length + "))$");
   span = trimmed_span(line, span);
   const std::string title = text_in(line, span);
-  std::smatch length;
-  if (std::regex_search(title, length, length_at_end))
-    span = trimmed_span(line, {span.begin, span.begin + static_cast<size_t>(length.position(0))});
-  return span;
+  std::smatch found;
+  if (!std::regex_search(title, found, length_at_end)) return {span, std::nullopt};
+  const int taken = found[1].matched ? 1 : found[2].matched ? 2 : 3;
+  return {trimmed_span(line, {span.begin, span.begin + static_cast<size_t>(found.position(0))}),
+          length_frames(found[taken].str())};
 }
 
 // A line of a list without tabs that starts, after blanks, with a position and then ".", ")" or
@@ -393,9 +541,12 @@ inline std::optional<Row> position_row(const Line& line) {
   const std::string& text = line.text;
   for (const std::regex& form : forms) {
     std::smatch found;
-    if (std::regex_search(text, found, form))
-      return row_from(line,
-                      without_length(text, {static_cast<size_t>(found.length(0)), text.size()}));
+    if (!std::regex_search(text, found, form)) continue;
+    const TitleAndLength rest =
+        length_taken_off(text, {static_cast<size_t>(found.length(0)), text.size()});
+    Row row = row_from(line, rest.title);
+    row.length = rest.length;
+    return row;
   }
   return std::nullopt;
 }
@@ -417,9 +568,12 @@ inline std::optional<int> position_alone(const std::string& line) {
 // alone starts a row whose title is the next non-blank line, a length at its end taken off,
 // unless that line is a position alone as well, which then stands in its place; every other line
 // is passed over. Such a list has two rows or more, the first numbered 1 and each after it one
-// more than the row before, or 1 again (the next disc).
+// more than the row before, or 1 again (the next disc). A row's length is the one taken off its
+// title line, else that of the first line after its title line, before the next row's position,
+// that is a track length alone ("08:24" under the title, "lyrics" and "buy track" passed over).
 inline std::optional<std::vector<Row>> one_field_rows(const std::vector<Line>& lines) {
   std::vector<Row> rows;
+  std::vector<size_t> position_lines, title_lines;
   int number_before = 0;
   for (size_t at = 0; at < lines.size(); ++at) {
     const std::optional<int> number = position_alone(lines[at].text);
@@ -431,11 +585,19 @@ inline std::optional<std::vector<Row>> one_field_rows(const std::vector<Line>& l
     if (*number != number_before + 1 && *number != 1) return std::nullopt;
     number_before = *number;
     const Line& title_line = lines[next];
-    rows.push_back(
-        row_from(title_line, without_length(title_line.text, {0, title_line.text.size()})));
+    const TitleAndLength title = length_taken_off(title_line.text, {0, title_line.text.size()});
+    rows.push_back(row_from(title_line, title.title));
+    rows.back().length = title.length;
+    position_lines.push_back(at);
+    title_lines.push_back(next);
     at = next;
   }
   if (rows.size() < 2) return std::nullopt;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const size_t next_position = row + 1 < rows.size() ? position_lines[row + 1] : lines.size();
+    for (size_t at = title_lines[row] + 1; at < next_position && !rows[row].length; ++at)
+      rows[row].length = length_frames(lines[at].text);
+  }
   return rows;
 }
 
@@ -512,7 +674,17 @@ inline std::optional<TableHeader> table_header(const std::string& line) {
 // The rows of a numbered list: its numbered lines. A row names its artist in an artist cell;
 // else, under a table header with an Artist cell, its title and performer are the cells under
 // Title and Artist (blanks trimmed; missing cells are empty); else its title is by the tab rule.
-// Every other line is passed over, but a table header starts a new table.
+// Every other line is passed over, but a table header starts a new table. A row's length is its
+// last field after the first that is a track length, whatever the other cells hold.
+inline std::optional<uint64_t> last_length_field(const std::string& line) {
+  const std::vector<Span> fields = tab_fields(line);
+  std::optional<uint64_t> last;
+  for (size_t field = 1; field < fields.size(); ++field) {
+    if (std::optional<uint64_t> length = length_frames(text_in(line, fields[field]))) last = length;
+  }
+  return last;
+}
+
 inline std::vector<Row> numbered_rows(const std::vector<Line>& lines) {
   std::vector<Row> rows;
   std::optional<TableHeader> table;
@@ -537,6 +709,7 @@ inline std::vector<Row> numbered_rows(const std::vector<Line>& lines) {
     } else {
       rows.push_back(row_from(line, title_span(line.text)));
     }
+    rows.back().length = last_length_field(line.text);
   }
   return rows;
 }
@@ -661,6 +834,57 @@ inline void read_record(const std::vector<Line>& lines, TrackList& list, KindOfT
   }
 }
 
+// What a record's comment lines say of its disc: the frame offsets listed a line each ("#",
+// blanks, the offset) after its first "# Track frame offsets:" line, and the disc's length in
+// frames from its last "# Disc length: 2544 seconds" line, where that line has a number.
+struct RecordTimes {
+  std::vector<uint64_t> offsets;
+  std::optional<uint64_t> disc_frames;
+};
+
+constexpr size_t most_record_offsets = 100;  // a disc's 99 tracks and one more
+
+inline RecordTimes record_times(const std::vector<Line>& lines) {
+  static const std::regex offsets_start("#[ \t]*Track frame offsets.*");
+  // Nine digits: past that a number is no offset on any disc.
+  static const std::regex offset("#[ \t]*([0-9]{1,9})[ \t]*");
+  static const std::regex disc_length("#[ \t]*Disc length:[ \t]*([0-9]*).*");
+  RecordTimes times;
+  std::optional<size_t> start;
+  for (size_t at = 0; at < lines.size(); ++at) {
+    std::smatch found;
+    if (!start && std::regex_match(lines[at].text, offsets_start)) start = at;
+    if (std::regex_match(lines[at].text, found, disc_length)) {
+      const std::string digits = without_leading_zeros(found[1].str());
+      // A number too long to count in frames is no disc's length either.
+      times.disc_frames = found[1].length() == 0 || digits.size() > 15
+                              ? std::nullopt
+                              : std::optional<uint64_t>(std::stoull(digits) * frames_per_second);
+    }
+  }
+  for (size_t at = start ? *start + 1 : lines.size(); at < lines.size(); ++at) {
+    std::smatch found;
+    if (!std::regex_match(lines[at].text, found, offset)) break;
+    times.offsets.push_back(std::stoull(found[1].str()));
+  }
+  return times;
+}
+
+// A record's rows' lengths: the differences of its offsets, the last one's up to the disc's
+// length; only when it lists exactly one offset a row, and no more offsets than a disc has. A
+// row without a TTITLE line is a track all the same, and has its length. An offset that does not
+// come after the one before gives no length.
+inline void give_record_lengths(const std::vector<Line>& lines, TrackList& list) {
+  const RecordTimes times = record_times(lines);
+  list.lengths_usable = std::to_string(times.offsets.size()) == list.row_count;
+  if (!list.lengths_usable || times.offsets.size() > most_record_offsets) return;
+  for (size_t row = 0; row < list.rows.size(); ++row) {
+    const std::optional<uint64_t> end =
+        row + 1 < times.offsets.size() ? times.offsets[row + 1] : times.disc_frames;
+    if (end && *end > times.offsets[row]) list.rows[row].length = *end - times.offsets[row];
+  }
+}
+
 inline TrackList track_list_of(const std::string& bytes) {
   TrackList list;
   std::vector<Line> lines = read_lines(bytes);
@@ -685,6 +909,7 @@ inline TrackList track_list_of(const std::string& bytes) {
   if (record) {
     list.shape = ListShape::record;
     read_record(lines, list, kind);
+    give_record_lengths(lines, list);
   } else if (any_numbered) {
     list.shape = ListShape::numbered;
     list.rows = numbered_rows(lines);
@@ -732,7 +957,15 @@ inline TrackList track_list_of(const std::string& bytes) {
 // ---------------------------------------------------------------------------------------------
 // Whether they fit
 
-enum class Verdict { fits, counts_differ, out_of_order, kinds_differ, links, utf16, lengths_differ };
+enum class Verdict {
+  fits,
+  counts_differ,
+  out_of_order,
+  kinds_differ,
+  links,
+  utf16,
+  lengths_differ
+};
 
 inline const std::string list_name = "freedb.txt";
 
@@ -752,9 +985,44 @@ struct Outcome {
   // A record with a TTITLE line after a later index's: the kind of its text is then of no
   // account, as such a list is refused before kinds are compared.
   bool out_of_order = false;
+  // The tracks' lengths beside the rows': how many rows the list gives a length, whether a
+  // record's offsets are usable, whether the lengths were compared at all (at least two rows'
+  // lengths, usable), how many tracks took part, how many of them differ, and the first that does
+  // (from 1) with its length on the sheet and in the list.
+  size_t row_lengths = 0;  // rows whose length the list gives
+  bool lengths_usable = true;
+  bool lengths_compared = false;
+  size_t compared = 0, differing = 0;
+  size_t first_differing_track = 0;
+  uint64_t first_sheet_frames = 0, first_row_frames = 0;
   std::string misfit;
   std::string new_sheet;
 };
+
+// Two lengths differ when they are more than 10 seconds apart; exactly 10 seconds is no
+// difference.
+constexpr uint64_t length_tolerance = 10 * frames_per_second;
+
+// Compares each track that has a length on the sheet with its row, where the row has one, and
+// says whether the list is another disc's: at least two tracks compared, at least two of them
+// differ, and they are at least half of those compared (one odd track never is).
+inline bool is_another_discs(const std::vector<std::optional<uint64_t>>& sheet_lengths,
+                             const std::vector<Row>& rows, Outcome& outcome) {
+  outcome.lengths_compared = true;
+  for (size_t t = 0; t < sheet_lengths.size() && t < rows.size(); ++t) {
+    if (!sheet_lengths[t] || !rows[t].length) continue;
+    ++outcome.compared;
+    const uint64_t a = *sheet_lengths[t], b = *rows[t].length;
+    if ((a > b ? a - b : b - a) <= length_tolerance) continue;
+    if (outcome.differing++ == 0) {
+      outcome.first_differing_track = t + 1;
+      outcome.first_sheet_frames = a;
+      outcome.first_row_frames = b;
+    }
+  }
+  return outcome.compared >= 2 && outcome.differing >= 2 &&
+         outcome.differing * 2 >= outcome.compared;
+}
 
 // ---------------------------------------------------------------------------------------------
 // The new sheet
@@ -773,10 +1041,10 @@ inline bool is_link(const std::string& title) {
   return text.compare(0, 7, "http://") == 0 || text.compare(0, 8, "https://") == 0;
 }
 
-// A line cut to 255 bytes that ends inside a UTF-8 character without the part of it that is
-// left: its last character starts at its last byte that is not a continuation byte (10xxxxxx),
-// at most four bytes from its end, and goes when the bytes from there are not one whole
-// character.
+// Text cut short (a line cut at 255 bytes, or a cell that ran to where its line was cut) that
+// ends inside a UTF-8 character, without the part of it that is left: its last character starts at
+// its last byte that is not a continuation byte (10xxxxxx), at most four bytes from its end, and
+// goes when the bytes from there are not one whole character.
 inline std::string without_split_character(std::string line) {
   size_t start = line.size();
   while (start > 0 && line.size() - start < 4) {
@@ -896,8 +1164,11 @@ inline std::vector<std::string> new_sheet_lines(const Sheet& sheet,
   return out;
 }
 
+// What the tool makes of the two. A file named on a FILE line has the length `file_frames`
+// gives; by default none is known, and only the times between INDEX lines count.
 inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_bytes,
-                       const std::string& sheet_name = "a.cue") {
+                       const std::string& sheet_name = "a.cue",
+                       const FileFrames& file_frames = no_file_known) {
   Outcome outcome;
   // A UTF-16 file, known by its byte order mark, is refused before anything else is looked at.
   const auto utf16 = [](const std::string& bytes) {
@@ -929,6 +1200,15 @@ inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_b
     all_links = all_links && is_link(row.title);
     all_artist_titles = all_artist_titles && artist_separator(row.title).has_value();
   }
+  // The lengths are compared where the list gives at least two rows theirs; they only count once
+  // everything else fits.
+  outcome.row_lengths = static_cast<size_t>(std::count_if(
+      list.rows.begin(), list.rows.end(), [](const Row& row) { return row.length.has_value(); }));
+  outcome.lengths_usable = list.lengths_usable;
+  const bool another_disc =
+      outcome.row_lengths >= 2 && list.lengths_usable &&
+      is_another_discs(sheet_track_lengths(sheet, sheet_name, file_frames), list.rows, outcome);
+
   if (sheet.tracks.empty() || list.row_count != std::to_string(sheet.tracks.size())) {
     outcome.verdict = Verdict::counts_differ;
     outcome.misfit = start + list_quoted + " has " + list.row_count + " titles, " + sheet_quoted +
@@ -948,29 +1228,45 @@ inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_b
   }
   if (outcome.verdict != Verdict::fits) return outcome;
 
+  // Last, the lengths.
+  if (another_disc) {
+    outcome.verdict = Verdict::lengths_differ;
+    outcome.misfit = start + std::to_string(outcome.differing) + " of " +
+                     std::to_string(outcome.compared) + " tracks of " + sheet_quoted +
+                     " differ in length from " + list_quoted + " by more than 10 seconds." + end;
+    return outcome;
+  }
+
   // Artists split off only on a compilation, only when every title (as its line gives it) names
   // one, and never when the list names performers of its own.
   const bool split = sheet.compilation && !any_performer && any_title && all_artist_titles;
 
-  std::vector<TrackText> texts;
-  for (const Row& row : list.rows) {
-    const std::string title =
-        list.titles_quoted && !row.title.empty() ? unquoted(row.title) : row.title;
-    std::optional<size_t> at = split ? artist_separator(title) : std::nullopt;
-    texts.push_back(at ? TrackText{title.substr(*at + 3), title.substr(0, *at)}
-                       : TrackText{title, row.performer});
-  }
   // A line that is cut keeps whole characters unless one of the two is in an 8-bit code page.
   const bool whole_characters =
       sheet.kind != TextKind::eight_bit && list.kind != TextKind::eight_bit;
+  std::vector<TrackText> texts;
+  for (const Row& row : list.rows) {
+    const bool quoted = list.titles_quoted && !row.title.empty();
+    std::string title = quoted ? unquoted(row.title) : row.title;
+    std::string performer = row.performer;
+    // A title or performer written as far as its list line was cut ends before a character the
+    // cut split. A quoted title ends at its closing quote, never at the cut.
+    if (whole_characters && row.ends_at_a_cut && !quoted) title = without_split_character(title);
+    if (whole_characters && row.performer_ends_at_a_cut)
+      performer = without_split_character(performer);
+    std::optional<size_t> at = split ? artist_separator(title) : std::nullopt;
+    texts.push_back(at ? TrackText{title.substr(*at + 3), title.substr(0, *at)}
+                       : TrackText{title, performer});
+  }
   for (const std::string& line : new_sheet_lines(sheet, texts, whole_characters))
     outcome.new_sheet += line + "\r\n";
   return outcome;
 }
 
 // The new sheet's bytes, every line ended by CR LF; empty when the two do not fit.
-inline std::string new_sheet(const std::string& sheet, const std::string& track_list) {
-  return retitle(sheet, track_list).new_sheet;
+inline std::string new_sheet(const std::string& sheet, const std::string& track_list,
+                             const FileFrames& file_frames = no_file_known) {
+  return retitle(sheet, track_list, "a.cue", file_frames).new_sheet;
 }
 
 }  // namespace reference
