@@ -76,7 +76,10 @@ void take_track_text(TrackText& text, const ListRow& row, const ListSurvey& list
   assign(text.title, text_of(title_of(row, list)));
   assign(text.performer, text_of(row.performer));
   // A title or performer the list's line was cut inside ends before the character cut short.
-  if (whole_characters && row.ends_at_a_cut) text.title = without_cut_character(text.title);
+  // (A quoted title ends at its closing quote, never at the cut.)
+  if (whole_characters && row.ends_at_a_cut && !titles_are_quoted(list)) {
+    text.title = without_cut_character(text.title);
+  }
   if (whole_characters && row.performer_ends_at_a_cut) {
     text.performer = without_cut_character(text.performer);
   }

@@ -80,7 +80,7 @@ Survey survey_inputs(LineFile& sheet, LineFile& track_list, bool check_lengths) 
   LineFile list_again;  // the list's rows a second time, beside the tracks: no call of its own
   open_second_reader(track_list, list_again);
   guard_io();
-  ListRows rows = start_list_rows(survey.list.shape);
+  ListRows rows = start_list_rows_with_lengths(survey.list);
   survey.sheet = survey_sheet(sheet, &rows, &list_again);
   close_file(list_again);
   guard_io();

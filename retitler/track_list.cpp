@@ -166,12 +166,11 @@ void copy_row(ListRow& to, const ListRow& from) {
 
 // A line's title by the tab rule, and whether it reaches the end of a line that may have been
 // cut, written into `row`.
-void tab_row(const ShortLine& list_line, ListRow& row) {
+void tab_row(const ShortLine& list_line, ListRow& row, bool line_cut) {
   Span span = title_span(list_line);
   clear_row(row);
   append(row.title, text_in(list_line, span));
-  row.ends_at_a_cut =
-      list_line.length == ShortLine::capacity && span.to == list_line.length && span.length() > 0;
+  row.ends_at_a_cut = line_cut && span.to == list_line.length && span.length() > 0;
 }
 
 // The completed row, to be filled in place.
@@ -195,12 +194,12 @@ bool record_offset(std::string_view line, uint32_t* offset) {
 
 // A record's comment lines before its keys: "# Track frame offsets:", the offsets a line each,
 // and "# Disc length: 3175 seconds".
-void walk_record_comment(ListWalk& walk, std::string_view line) {
-  using Offsets = ListWalk::Offsets;
+void walk_record_comment(RecordTimes& walk, std::string_view line) {
+  using Offsets = RecordTimes::Offsets;
   uint32_t offset = 0;
   if (walk.offsets_read == Offsets::reading) {
     if (record_offset(line, &offset)) {
-      if (walk.offset_count < ListWalk::most_offsets) walk.offsets[walk.offset_count] = offset;
+      if (walk.offset_count < RecordTimes::most_offsets) walk.offsets[walk.offset_count] = offset;
       ++walk.offset_count;
       return;
     }
@@ -212,11 +211,11 @@ void walk_record_comment(ListWalk& walk, std::string_view line) {
     walk.offsets_read = Offsets::reading;
   } else if (text.starts_with("Disc length:")) {
     std::string_view seconds = trimmed(text_tail(text, 12));
-    size_t digits = digits_at(seconds, 0, 6);
-    uint32_t value = 0;
-    for (size_t at = 0; at < digits; ++at)
-      value = value * 10 + static_cast<uint32_t>(seconds[at] - '0');
-    walk.disc_length = value * frames_per_second;
+    size_t digits = digits_at(seconds, 0, seconds.size());
+    uint64_t value = 0;  // leading zeros and all; past a day's worth it is no disc's
+    for (size_t at = 0; at < digits && value <= 86400; ++at)
+      value = value * 10 + static_cast<uint64_t>(seconds[at] - '0');
+    walk.disc_length = value <= 86400 ? static_cast<uint32_t>(value) * frames_per_second : 0;
   }
 }
 
@@ -225,15 +224,6 @@ void joined_row(const ListWalk& walk, ListRow& row) {
   clear_row(row);
   row.title = decoded_value(walk.joined);
   row.ends_at_a_cut = walk.offered > ShortLine::capacity || walk.last_piece_cut;
-  const uint32_t index = walk.index, count = walk.offset_count;
-  if (walk.offsets_read != ListWalk::Offsets::read || count > ListWalk::most_offsets ||
-      index >= count) {
-    return;
-  }
-  const uint32_t start = walk.offsets[index];
-  const uint32_t end = index + 1 < count ? walk.offsets[index + 1] : walk.disc_length;
-  row.has_length = end > start;
-  row.length = row.has_length ? end - start : 0;
 }
 
 // Each walk_*_line below is given `completed` with no row and counts of 0.
@@ -241,10 +231,12 @@ void walk_record_line(ListWalk& walk, const ShortLine& line, CompletedRows& comp
   uint32_t index = 0;
   std::string_view value;
   if (!record_title(text_of(line), &index, &value)) {
-    walk_record_comment(walk, text_of(line));
+    walk_record_comment(walk.times, text_of(line));
     return;
   }
-  if (walk.offsets_read == ListWalk::Offsets::reading) walk.offsets_read = ListWalk::Offsets::read;
+  if (walk.times.offsets_read == RecordTimes::Offsets::reading) {
+    walk.times.offsets_read = RecordTimes::Offsets::read;
+  }
   if (walk.joining && index == walk.index) {
     append(walk.joined, value);  // a long title goes on over several lines
   } else if (index < walk.index) {
@@ -263,7 +255,7 @@ void walk_record_line(ListWalk& walk, const ShortLine& line, CompletedRows& comp
     walk.offered = 0;
   }
   walk.offered += value.size();
-  walk.last_piece_cut = line.length == ShortLine::capacity;
+  walk.last_piece_cut = walk.line_cut;
 }
 
 void walk_plain_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
@@ -272,7 +264,7 @@ void walk_plain_line(ListWalk& walk, const ShortLine& line, CompletedRows& compl
     return;
   }
   walk.rows_started = true;
-  tab_row(line, one_row(completed));
+  tab_row(line, one_row(completed), walk.line_cut);
   completed.untitled_before = walk.blank_rows_waiting;
   walk.blank_rows_waiting = 0;
 }
@@ -281,24 +273,24 @@ void walk_plain_line(ListWalk& walk, const ShortLine& line, CompletedRows& compl
 // title by the tab rule.
 // Whether a cell of a line that was cut at 255 bytes runs to the cut: it may end inside a
 // character.
-bool reaches_a_cut(const ShortLine& line, std::string_view cell) {
-  return line.length == ShortLine::capacity && !cell.empty() && cell.end() == text_of(line).end();
+bool reaches_a_cut(const ListWalk& walk, const ShortLine& line, std::string_view cell) {
+  return walk.line_cut && !cell.empty() && cell.end() == text_of(line).end();
 }
 
 void numbered_row(const ListWalk& walk, const ShortLine& line, ListRow& row) {
   clear_row(row);
   if (artist_cell_row(line, &row.title, &row.performer)) {
-    row.ends_at_a_cut = reaches_a_cut(line, cell_of(line, 2));
+    row.ends_at_a_cut = reaches_a_cut(walk, line, cell_of(line, 2));
     return;
   }
-  if (walk.header.artist_cell == no_cell) return tab_row(line, row);
+  if (walk.header.artist_cell == no_cell) return tab_row(line, row, walk.line_cut);
   // A table with an Artist column: its title is the cell under Title.
   std::string_view performer = cell_of(line, walk.header.artist_cell);
   std::string_view title = cell_of(line, walk.header.title_cell);
   row.performer = short_line(performer);
-  row.performer_ends_at_a_cut = reaches_a_cut(line, performer);
+  row.performer_ends_at_a_cut = reaches_a_cut(walk, line, performer);
   row.title = short_line(title);
-  row.ends_at_a_cut = reaches_a_cut(line, title);
+  row.ends_at_a_cut = reaches_a_cut(walk, line, title);
 }
 
 void walk_numbered_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
@@ -355,7 +347,7 @@ void walk_one_field_line(ListWalk& walk, const ShortLine& line, CompletedRows& c
   std::string_view title = without_length(text_of(line), &length);
   append(walk.held.title, title);
   take_length(walk.held, length);
-  walk.held.ends_at_a_cut = reaches_a_cut(line, title);
+  walk.held.ends_at_a_cut = reaches_a_cut(walk, line, title);
   walk.holding = true;
 }
 
@@ -371,7 +363,7 @@ void walk_position_line(ListWalk& walk, const ShortLine& line, CompletedRows& co
     return;
   }
   take_length(row, length);
-  row.ends_at_a_cut = reaches_the_end && line.length == ShortLine::capacity;
+  row.ends_at_a_cut = reaches_the_end && walk.line_cut;
   completed.has_row = true;
 }
 
@@ -521,6 +513,7 @@ ListWalk start_list_walk(ListShape shape) {
 
 void walk_list_line(ListWalk& walk, const ShortLine& list_line, CompletedRows& completed) {
   clear_completed(completed);
+  walk.line_cut = list_line.length == ShortLine::capacity;  // a mark before it taken off or not
   if (walk.first_line) {
     // Only the first line is copied to pass over its mark: the others are walked as they are.
     walk.first_line = false;
@@ -544,6 +537,34 @@ ListRows start_list_rows(ListShape shape) {
   return rows;
 }
 
+bool record_row_length(const RecordTimes& times, uint32_t index, uint32_t* frames) {
+  const uint32_t count = times.offset_count;
+  if (count > RecordTimes::most_offsets || index >= count) return false;
+  const uint32_t start = times.offsets[index];
+  const uint32_t end = index + 1 < count ? times.offsets[index + 1] : times.disc_length;
+  if (end <= start) return false;
+  *frames = end - start;
+  return true;
+}
+
+ListRows start_list_rows_with_lengths(const ListSurvey& list) {
+  ListRows rows = start_list_rows(list.shape);
+  rows.record_lengths = list.shape == ListShape::record && list.lengths_usable;
+  rows.record_times = list.record_times;
+  return rows;
+}
+
+namespace {
+
+// Counts a row next_row gives: a record's gets its length from the whole record's offsets.
+void count_given(ListRows& rows, ListRow& row) {
+  if (rows.record_lengths)
+    row.has_length = record_row_length(rows.record_times, rows.given, &row.length);
+  ++rows.given;
+}
+
+}  // namespace
+
 ListRow next_row(ListRows& rows, LineFile& list) {
   CompletedRows& waiting = rows.waiting;
   // One object returned from every path, so it is built in the caller's place: a row without a
@@ -553,15 +574,18 @@ ListRow next_row(ListRows& rows, LineFile& list) {
   for (;;) {
     if (waiting.untitled_before > 0) {
       --waiting.untitled_before;
+      count_given(rows, row);
       return row;
     }
     if (waiting.has_row) {
       waiting.has_row = false;
       copy_row(row, waiting.row);
+      count_given(rows, row);
       return row;
     }
     if (waiting.untitled_after > 0) {
       --waiting.untitled_after;
+      count_given(rows, row);
       return row;
     }
     if (rows.finished) return row;
@@ -618,7 +642,15 @@ ListSurvey survey_list(LineFile& list) {
     survey = survey_of(ListShape::plain, plain_rows, marked_utf8);
   }
   survey.out_of_order = numbered.out_of_order;
-  survey.lengths_usable = !record || numbered.offset_count == survey.rows;
+  if (record) {
+    // A record's rows' lengths come from the whole record: its offsets may follow its titles.
+    survey.record_times = numbered.times;
+    survey.lengths_usable = numbered.times.offset_count == survey.rows;
+    survey.lengths = 0;
+    uint32_t frames = 0;
+    for (uint32_t index = 0; survey.lengths_usable && index < survey.rows; ++index)
+      survey.lengths += record_row_length(numbered.times, index, &frames) ? 1 : 0;
+  }
   return survey;
 }
 

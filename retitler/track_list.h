@@ -49,6 +49,18 @@ struct Positions {
 };
 Positions positions_at(std::string_view text);
 
+// A freedb record's track frame offsets and disc length, from its comment lines: they give its
+// rows' lengths, once the whole record is read (the comment lines may stand anywhere).
+struct RecordTimes {
+  static constexpr uint32_t most_offsets = 100;  // a disc's 99 tracks and one more
+  uint32_t offsets[most_offsets] = {};
+  uint32_t offset_count = 0;  // counted on past most_offsets, whose lengths are then not given
+  enum class Offsets : uint8_t { before, reading, read } offsets_read = Offsets::before;
+  uint32_t disc_length = 0;  // in frames; 0 when the record does not say
+};
+// The length of the record's row `index` (from 0); false when the offsets do not give it.
+bool record_row_length(const RecordTimes& times, uint32_t index, uint32_t* frames);
+
 // A row of the list, as the walk hands it back.
 struct ListRow {
   ShortLine title;             // empty: the row has no title
@@ -77,6 +89,7 @@ struct CompletedRows {
 struct ListWalk {
   ListShape shape = ListShape::plain;
   bool first_line = true;  // a UTF-8 byte order mark before it is passed over
+  bool line_cut = false;   // the line being walked was cut at its 255th byte
   // Whether the lines so far can be a list of this shape at all (numbered lines without tabs:
   // no line with a tab, every non-blank line a row).
   bool shape_holds = true;
@@ -98,12 +111,8 @@ struct ListWalk {
   size_t offered = 0;           // the bytes of its value, also those past 255
   bool last_piece_cut = false;  // its last TTITLE line was cut at 255 bytes
   bool out_of_order = false;    // a TTITLE line came after a later index's
-  // record: its comment lines' track frame offsets and disc length, which give the rows' lengths
-  static constexpr uint32_t most_offsets = 100;  // a disc's 99 tracks and one more
-  uint32_t offsets[most_offsets] = {};
-  uint32_t offset_count = 0;  // counted on past most_offsets, whose lengths are then not given
-  enum class Offsets : uint8_t { before, reading, read } offsets_read = Offsets::before;
-  uint32_t disc_length = 0;  // in frames; 0 when the record does not say
+  // record: its comment lines' track frame offsets and disc length
+  RecordTimes times;
 };
 ListWalk start_list_walk(ListShape shape);
 // Fills `completed` with what the line completes (its counts and flags set afresh; its row
@@ -117,8 +126,15 @@ struct ListRows {
   ListWalk walk;
   CompletedRows waiting;  // completed and not yet given
   bool finished = false;
+  // A record's rows get their lengths from the whole record's offsets, as the look found them.
+  bool record_lengths = false;
+  RecordTimes record_times;
+  uint32_t given = 0;  // rows given so far
 };
 ListRows start_list_rows(ListShape shape);
+struct ListSurvey;
+// The rows of the list the look surveyed, each with its length where the list gives one.
+ListRows start_list_rows_with_lengths(const ListSurvey& list);
 // The next row; a row without a title when the list has no more rows.
 ListRow next_row(ListRows& rows, LineFile& list);
 
@@ -135,6 +151,7 @@ struct ListSurvey {
   uint32_t lengths = 0;        // rows whose length the list gives
   // A record gives its rows' lengths only with one frame offset a row.
   bool lengths_usable = true;
+  RecordTimes record_times;   // a record's, from the whole of it
   bool out_of_order = false;  // a record whose TTITLE lines are not in index order
 };
 // Every titled row's title is in quotes: the titles are the quoted text (unquoted_title).

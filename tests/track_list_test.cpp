@@ -602,7 +602,7 @@ std::vector<int64_t> row_lengths(const std::string& bytes, const ListSurvey& sur
   LineFile list;
   bind_name(list, short_line("freedb.txt"));
   open_input(list);
-  ListRows rows = start_list_rows(survey.shape);
+  ListRows rows = start_list_rows_with_lengths(survey);
   for (uint32_t i = 0; i < survey.rows; ++i) {
     const ListRow row = next_row(rows, list);
     lengths.push_back(row.has_length ? int64_t{row.length} : no_length);
@@ -672,12 +672,12 @@ const RowLengthCase row_length_cases[] = {
     {"a record with fewer offsets than rows gives no lengths to use",
      offsets_head + "# Disc length: 722 seconds\nTTITLE0=A\nTTITLE1=B\nTTITLE2=C\n",
      ListShape::record,
-     {18000, 722 * 75 - 18150, no_length},
+     {no_length, no_length, no_length},
      false},
     {"a record with more offsets than rows gives no lengths to use",
      offsets_head + "# Disc length: 722 seconds\nTTITLE0=A\n",
      ListShape::record,
-     {18000},
+     {no_length},
      false},
     {"a plain list: none", "One 4:12\nTwo\t3:00\n", ListShape::plain, {no_length, no_length}},
 };

@@ -1166,9 +1166,10 @@ inline std::vector<std::string> new_sheet_lines(const Sheet& sheet,
 
 // What the tool makes of the two. A file named on a FILE line has the length `file_frames`
 // gives; by default none is known, and only the times between INDEX lines count.
+// `check_lengths` false: as the run with --ignore-lengths.
 inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_bytes,
                        const std::string& sheet_name = "a.cue",
-                       const FileFrames& file_frames = no_file_known) {
+                       const FileFrames& file_frames = no_file_known, bool check_lengths = true) {
   Outcome outcome;
   // A UTF-16 file, known by its byte order mark, is refused before anything else is looked at.
   const auto utf16 = [](const std::string& bytes) {
@@ -1229,7 +1230,7 @@ inline Outcome retitle(const std::string& sheet_bytes, const std::string& list_b
   if (outcome.verdict != Verdict::fits) return outcome;
 
   // Last, the lengths.
-  if (another_disc) {
+  if (another_disc && check_lengths) {
     outcome.verdict = Verdict::lengths_differ;
     outcome.misfit = start + std::to_string(outcome.differing) + " of " +
                      std::to_string(outcome.compared) + " tracks of " + sheet_quoted +

@@ -230,6 +230,13 @@ void expect_retitled(const Outcome& outcome, const Files& before, const std::str
   expect_files(outcome.after, expected);
 }
 
+// The new sheet as the run with --ignore-lengths writes it.
+std::string retitled_ignoring_lengths(const Files& before, const std::string& sheet_name) {
+  return reference::retitle(before.at(sheet_name), before.at("freedb.txt"), sheet_name,
+                            reference::no_file_known, false)
+      .new_sheet;
+}
+
 // A run that refused the list with `refusal` and touched nothing.
 void expect_refused(const Outcome& outcome, const Files& before, const std::string& refusal) {
   EXPECT_EQ(outcome.run.output, lines({opened, refusal}));
@@ -893,7 +900,8 @@ TEST_F(EndToEnd, TheRealRecordsFitTheirOwnDiscAndNotTheOther) {
     before["freedb.txt"] = other;
     expect_refused(run_in(before, tool, "album.cue"), before,
                    misfit_lengths(differ, tracks, "album.cue"));
-    expect_retitled(run_in(before, tool, "album.cue", {"--ignore-lengths"}), before, "album.cue");
+    expect_retitled(run_in(before, tool, "album.cue", {"--ignore-lengths"}), before, "album.cue",
+                    retitled_ignoring_lengths(before, "album.cue"));
 
     before["freedb.txt"] = with_track_count(disc.other, tracks, true);
     ASSERT_EQ(disc_times(before["freedb.txt"]).offsets.size(), tracks - 1);
@@ -943,7 +951,7 @@ TEST_F(EndToEnd, AnotherDiscsListIsRefusedWithWordsAndTakenWhenToldTo) {
     }
 
     const Outcome taken = run_in(before, tool, sheet_name, {"--ignore-lengths"});
-    expect_retitled(taken, before, sheet_name);
+    expect_retitled(taken, before, sheet_name, retitled_ignoring_lengths(before, sheet_name));
     expect_standard_error(taken.run);
 
     Files short_list = before;
