@@ -195,23 +195,31 @@ ListSurvey survey_of(const std::string& bytes) {
   return survey;
 }
 
-ListRead read_list(const std::string& bytes) {
-  ListRead read;
-  read.survey = survey_of(bytes);
+// The rows of the list, read with `rows` as the rewrite (start_list_rows) or the check of
+// lengths (start_list_rows_with_lengths) reads them.
+std::vector<ListRow> rows_read(const std::string& bytes, ListRows rows, uint32_t count) {
+  std::vector<ListRow> read;
   MemoryOs memory;
   memory.files["freedb.txt"] = bytes;
   MemoryOsInUse in_use(memory);
   LineFile list;
   bind_name(list, short_line("freedb.txt"));
   open_input(list);
-  ListRows rows = start_list_rows(read.survey.shape);
-  for (uint32_t at = 0; at < read.survey.rows; ++at) {
-    const ListRow row = next_row(rows, list);
+  for (uint32_t at = 0; at < count; ++at)
+    read.push_back(next_row(rows, list));
+  close_file(list);
+  EXPECT_EQ(take_io_code(), io_ok);
+  return read;
+}
+
+ListRead read_list(const std::string& bytes) {
+  ListRead read;
+  read.survey = survey_of(bytes);
+  for (const ListRow& row :
+       rows_read(bytes, start_list_rows(read.survey.shape), read.survey.rows)) {
     read.titles.push_back(text(title_of(row, read.survey)));
     read.performers.push_back(text(row.performer));
   }
-  close_file(list);
-  EXPECT_EQ(take_io_code(), io_ok);
   return read;
 }
 
@@ -596,19 +604,8 @@ struct RowLengthCase {
 // The rows' lengths as the walk gives them, beside the survey's count of them.
 std::vector<int64_t> row_lengths(const std::string& bytes, const ListSurvey& survey) {
   std::vector<int64_t> lengths;
-  MemoryOs memory;
-  memory.files["freedb.txt"] = bytes;
-  MemoryOsInUse in_use(memory);
-  LineFile list;
-  bind_name(list, short_line("freedb.txt"));
-  open_input(list);
-  ListRows rows = start_list_rows_with_lengths(survey);
-  for (uint32_t i = 0; i < survey.rows; ++i) {
-    const ListRow row = next_row(rows, list);
+  for (const ListRow& row : rows_read(bytes, start_list_rows_with_lengths(survey), survey.rows))
     lengths.push_back(row.has_length ? int64_t{row.length} : no_length);
-  }
-  close_file(list);
-  EXPECT_EQ(take_io_code(), io_ok);
   return lengths;
 }
 
