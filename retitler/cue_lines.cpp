@@ -83,6 +83,7 @@ ShortLine rebuild_value_line(const ShortLine& line, std::string_view keyword,
                              std::string_view value, bool* rebuilt_it) {
   if (rebuilt_it != nullptr) *rebuilt_it = false;
   int quote = find_byte<double_quote>(line, 0);
+  // One line returned on every path, built in the caller's place: no 256-byte slot is copied.
   ShortLine rebuilt;
   if (quote < line.length) {
     append(rebuilt, text_head(text_of(line), static_cast<size_t>(quote) + 1));
@@ -92,7 +93,8 @@ ShortLine rebuild_value_line(const ShortLine& line, std::string_view keyword,
     append(rebuilt, space);
     append(rebuilt, double_quote);
   } else {
-    return line;  // no double quote to keep and no keyword to put one behind: as it was
+    append(rebuilt, text_of(line));  // no double quote to keep and no keyword: as it was
+    return rebuilt;
   }
   append_quoted_value(rebuilt, value);
   if (rebuilt_it != nullptr) *rebuilt_it = true;

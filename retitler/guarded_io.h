@@ -11,6 +11,11 @@ inline ShortLine read_guarded(LineFile& file) {
   return line;
 }
 
+inline void read_guarded_into(LineFile& file, ShortLine& line) {
+  read_line_into(file, line);
+  guard_io();
+}
+
 inline void write_guarded(LineFile& file, const ShortLine& line) {
   write_line(file, line);
   guard_io();

@@ -118,8 +118,8 @@ ShortLine without_name_marks(std::string_view names) {
 }
 
 bool table_header(const ShortLine& line, TableHeader* header) {
+  if (find_byte<tab>(line, 0) == line.length) return false;
   std::string_view text = text_of(line);
-  if (text.find(tab) == std::string_view::npos) return false;
   TableHeader found;
   int cell = 0;
   for (size_t from = 0; from <= text.size(); ++cell) {

@@ -73,7 +73,12 @@ struct TrackText {
 
 void take_track_text(TrackText& text, const ListRow& row, const ListSurvey& list, bool split,
                      bool whole_characters) {
-  assign(text.title, text_of(title_of(row, list)));
+  // Most lists' titles are not quoted: those are taken as they are, not through a copy.
+  if (titles_are_quoted(list)) {
+    assign(text.title, text_of(title_of(row, list)));
+  } else {
+    assign(text.title, text_of(row.title));
+  }
   assign(text.performer, text_of(row.performer));
   // A title or performer the list's line was cut inside ends before the character cut short.
   // (A quoted title ends at its closing quote, never at the cut.)

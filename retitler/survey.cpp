@@ -23,7 +23,7 @@ SheetSurvey survey_sheet(LineFile& sheet, ListRows* rows, LineFile* list) {
   TrackLength track;
   // Each track's length, as it completes, beside its row's.
   auto compare = [&] {
-    const ListRow row = next_row(*rows, *list);
+    const ListRow& row = next_row(*rows, *list);
     compare_lengths(survey.lengths, track.track, track, row.has_length, row.length);
   };
   bool first_line = true;

@@ -37,8 +37,9 @@ Span field_from(const ShortLine& list_line, int from) {
 
 // The title's place in a list line; empty when the line holds none.
 Span title_span(const ShortLine& list_line) {
-  int first_tab = find_byte<tab>(list_line, 0);
-  Span title = field_from(list_line, first_tab < list_line.length ? first_tab + 1 : 0);
+  const int first_tab = find_byte<tab>(list_line, 0);
+  if (first_tab == list_line.length) return Span{0, list_line.length};  // one field: the title
+  Span title = field_from(list_line, first_tab + 1);
   if (title.to < list_line.length && is_track_length(text_in(list_line, title))) {
     Span next = field_from(list_line, title.to + 1);
     if (next.length() == 0) return next;  // the length's title cell is empty
@@ -294,6 +295,8 @@ void numbered_row(const ListWalk& walk, const ShortLine& line, ListRow& row) {
 }
 
 void walk_numbered_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
+  // Both a row and a table's header have a tab: most lines of most other lists have none.
+  if (find_byte<tab>(line, 0) == line.length) return;
   if (is_numbered_row(line)) {
     ListRow& row = one_row(completed);
     numbered_row(walk, line, row);
@@ -410,8 +413,12 @@ struct Tally {
     if (title.empty()) return;
     ++survey.titled_rows;
     if (artist_separator(title) < title.size()) ++survey.artist_titles;
-    if (is_quoted_title(title)) ++survey.quoted_titles;
-    if (is_link(title)) ++survey.links;
+    // A quoted title starts with a quote, straight or curly (its first byte 0xE2), a link with
+    // "h": other titles need no closer look.
+    const std::string_view text = trimmed(title);
+    const char first = text.empty() ? 0 : text.front();
+    if ((first == '"' || first == '\xE2') && is_quoted_title(title)) ++survey.quoted_titles;
+    if (first == 'h' && is_link(title)) ++survey.links;
     scan_text_kind(survey.text, title, row.ends_at_a_cut);
   }
 };
@@ -499,6 +506,7 @@ bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches
 }
 
 size_t artist_separator(std::string_view title) {
+  if (!holds_byte(title, '/')) return title.size();
   size_t found = title.find(artist_separator_text);
   if (found == std::string_view::npos) return title.size();
   if (title.find(artist_separator_text, found + 1) != std::string_view::npos) return title.size();
@@ -565,30 +573,33 @@ void count_given(ListRows& rows, ListRow& row) {
 
 }  // namespace
 
-ListRow next_row(ListRows& rows, LineFile& list) {
+const ListRow& next_row(ListRows& rows, LineFile& list) {
   CompletedRows& waiting = rows.waiting;
-  // One object returned from every path, so it is built in the caller's place: a row without a
-  // title is its counts and flags, not two 256-byte lines of zeros.
-  ListRow row;
-  clear_row(row);
+  // A row the walk completed is given where it lies; a row without a title is the one kept for
+  // them, its counts and flags cleared: no 256-byte line is copied or zeroed.
+  const auto untitled = [&]() -> const ListRow& {
+    clear_row(rows.untitled);
+    count_given(rows, rows.untitled);
+    return rows.untitled;
+  };
   for (;;) {
     if (waiting.untitled_before > 0) {
       --waiting.untitled_before;
-      count_given(rows, row);
-      return row;
+      return untitled();
     }
     if (waiting.has_row) {
       waiting.has_row = false;
-      copy_row(row, waiting.row);
-      count_given(rows, row);
-      return row;
+      count_given(rows, waiting.row);
+      return waiting.row;
     }
     if (waiting.untitled_after > 0) {
       --waiting.untitled_after;
-      count_given(rows, row);
-      return row;
+      return untitled();
     }
-    if (rows.finished) return row;
+    if (rows.finished) {
+      clear_row(rows.untitled);
+      return rows.untitled;
+    }
     if (at_end_guarded(list)) {
       rows.finished = true;
       finish_list_walk(rows.walk, waiting);
@@ -600,10 +611,11 @@ ListRow next_row(ListRows& rows, LineFile& list) {
 
 ListSurvey survey_list(LineFile& list) {
   if (at_end_guarded(list)) return ListSurvey{};
-  const ShortLine first = read_guarded(list);
-  const bool marked_utf8 = starts_with_byte_order_mark(first);
+  ShortLine line;  // each line in turn, read into the same slot
+  read_guarded_into(list, line);
+  const bool marked_utf8 = starts_with_byte_order_mark(line);
   const bool record =
-      text_head(text_of(past_byte_order_mark(first)), record_mark.size()) == record_mark;
+      text_head(text_of(past_byte_order_mark(line)), record_mark.size()) == record_mark;
 
   // Every shape the list may have is walked side by side; a record is known by its first line.
   // Once a line is numbered, only the numbered lines matter: the others are no longer walked.
@@ -617,7 +629,7 @@ ListSurvey survey_list(LineFile& list) {
     walk_list_line(shape_walk, line, completed);
     tally.add(completed);
   };
-  for (ShortLine line = first;; line = read_guarded(list)) {
+  for (;;) {
     walk(numbered, numbered_rows, line);
     if (numbered_rows.survey.rows == 0 && !record) {
       if (positions.shape_holds) walk(positions, position_rows, line);
@@ -625,6 +637,7 @@ ListSurvey survey_list(LineFile& list) {
       walk(plain, plain_rows, line);
     }
     if (at_end_guarded(list)) break;
+    read_guarded_into(list, line);
   }
   finish_list_walk(numbered, completed);
   numbered_rows.add(completed);

@@ -130,13 +130,15 @@ struct ListRows {
   bool record_lengths = false;
   RecordTimes record_times;
   uint32_t given = 0;  // rows given so far
+  ListRow untitled;    // what a row without a title is given as
 };
 ListRows start_list_rows(ListShape shape);
 struct ListSurvey;
 // The rows of the list the look surveyed, each with its length where the list gives one.
 ListRows start_list_rows_with_lengths(const ListSurvey& list);
-// The next row; a row without a title when the list has no more rows.
-ListRow next_row(ListRows& rows, LineFile& list);
+// The next row; a row without a title when the list has no more rows. It lies in `rows`, and
+// holds until the next call.
+const ListRow& next_row(ListRows& rows, LineFile& list);
 
 // What the list holds, from one read through it.
 struct ListSurvey {

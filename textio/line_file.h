@@ -79,6 +79,9 @@ int read_bytes_at(LineFile& file, uint64_t offset, char* bytes, int count);
 // Reads the next line, without its line end; a line longer than 255 bytes is cut there and the
 // rest of it passed over. Defined below: its usual case is inline.
 inline ShortLine read_line(LineFile& file);
+// The same into a line the caller keeps, which it replaces: a loop that reads into one line
+// copies no 256-byte slot a line.
+inline void read_line_into(LineFile& file, ShortLine& line);
 // True at the end of the file or at a Ctrl-Z, and whenever no line can be read.
 inline bool at_end(LineFile& file);
 // Copies the next `count` unread bytes (at most peek_limit) of an input file into `bytes`
@@ -140,8 +143,14 @@ void write_line_through(LineFile& file, const ShortLine& text);
 }  // namespace line_file_detail
 
 inline ShortLine read_line(LineFile& file) {
-  using namespace line_file_detail;
   ShortLine line;
+  read_line_into(file, line);
+  return line;
+}
+
+inline void read_line_into(LineFile& file, ShortLine& line) {
+  using namespace line_file_detail;
+  line.length = 0;
   if (holds_unread_input(file)) {
     append_run(file, line);
     // LF or CR LF in the buffer after the text: the line is complete.
@@ -149,16 +158,15 @@ inline ShortLine read_line(LineFile& file) {
     if (stop + 1 < file.end) {
       if (file.buffer[stop] == line_feed) {
         file.position = static_cast<uint16_t>(stop + 1);
-        return line;
+        return;
       }
       if (file.buffer[stop] == carriage_return && file.buffer[stop + 1] == line_feed) {
         file.position = static_cast<uint16_t>(stop + 2);
-        return line;
+        return;
       }
     }
   }
   read_rest_of_line(file, line);
-  return line;
 }
 
 inline bool at_end(LineFile& file) {
