@@ -11,9 +11,11 @@ inline ShortLine read_guarded(LineFile& file) {
   return line;
 }
 
-inline void read_guarded_into(LineFile& file, ShortLine& line) {
-  read_line_into(file, line);
+// false at the end; else the next line is in `line`.
+inline bool read_next_guarded(LineFile& file, ShortLine& line) {
+  const bool read = read_next_line(file, line);
   guard_io();
+  return read;
 }
 
 inline void write_guarded(LineFile& file, const ShortLine& line) {

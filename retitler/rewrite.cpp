@@ -130,8 +130,8 @@ void write_new(LineFile& file, const ShortLine& indent, const ShortLine& value,
 }  // namespace
 
 void copy_header(LineFile& backup, LineFile& new_sheet, SheetWalk& walk) {
-  while (!at_end_guarded(backup)) {
-    ShortLine line = read_guarded(backup);
+  ShortLine line;
+  while (read_next_guarded(backup, line)) {
     write_guarded(new_sheet, line);
     if (walk_line(walk, line) == LineRole::header_end) return;
   }
@@ -151,8 +151,8 @@ void rewrite_tracks(const RewriteFiles& files, const Survey& survey, SheetWalk& 
   TrackAhead read;                   // where the scout has read the track
   const TrackAhead* ahead = &known;  // what the track holds: the survey's word, or the scout's
   TrackText text;
-  while (!at_end_guarded(files.backup)) {
-    ShortLine line = read_guarded(files.backup);
+  ShortLine line;
+  while (read_next_guarded(files.backup, line)) {
     switch (walk_line(walk, line)) {
       case LineRole::track:
         write_guarded(files.new_sheet, line);

@@ -28,8 +28,8 @@ SheetSurvey survey_sheet(LineFile& sheet, ListRows* rows, LineFile* list) {
   };
   bool first_line = true;
   LineRole previous = LineRole::header;
-  while (!at_end_guarded(sheet)) {
-    ShortLine line = read_guarded(sheet);
+  ShortLine line;
+  while (read_next_guarded(sheet, line)) {
     if (first_line) survey.text.marked_utf8 = starts_with_byte_order_mark(line);
     first_line = false;
     scan_text_kind(survey.text, text_of(line), line.length == ShortLine::capacity);

@@ -600,19 +600,19 @@ const ListRow& next_row(ListRows& rows, LineFile& list) {
       clear_row(rows.untitled);
       return rows.untitled;
     }
-    if (at_end_guarded(list)) {
+    ShortLine line;
+    if (read_next_guarded(list, line)) {
+      walk_list_line(rows.walk, line, waiting);
+    } else {
       rows.finished = true;
       finish_list_walk(rows.walk, waiting);
-    } else {
-      walk_list_line(rows.walk, read_guarded(list), waiting);
     }
   }
 }
 
 ListSurvey survey_list(LineFile& list) {
-  if (at_end_guarded(list)) return ListSurvey{};
   ShortLine line;  // each line in turn, read into the same slot
-  read_guarded_into(list, line);
+  if (!read_next_guarded(list, line)) return ListSurvey{};
   const bool marked_utf8 = starts_with_byte_order_mark(line);
   const bool record =
       text_head(text_of(past_byte_order_mark(line)), record_mark.size()) == record_mark;
@@ -636,8 +636,7 @@ ListSurvey survey_list(LineFile& list) {
       if (one_field.shape_holds) walk(one_field, one_field_rows, line);
       walk(plain, plain_rows, line);
     }
-    if (at_end_guarded(list)) break;
-    read_guarded_into(list, line);
+    if (!read_next_guarded(list, line)) break;
   }
   finish_list_walk(numbered, completed);
   numbered_rows.add(completed);

@@ -30,13 +30,28 @@ bool check_writable(const LineFile& file) {
   return false;
 }
 
+// Moves the `kept` bytes at `from` to the buffer's start, sixteen at a time in order, then byte
+// by byte: each block is read before any later store reaches it, since the bytes move towards
+// the start. Kept bytes are the start of a line, a few dozen bytes: no call of memmove.
+void move_to_start(char* buffer, unsigned from, unsigned kept) {
+  constexpr unsigned block = 16;
+  unsigned at = 0;
+  for (; at + block <= kept && from + at + block <= buffer_size; at += block) {
+    char bytes[block];
+    std::memcpy(bytes, buffer + from + at, block);
+    std::memcpy(buffer + at, bytes, block);
+  }
+  for (; at < kept; ++at)
+    buffer[at] = buffer[from + at];
+}
+
 // Reads into the buffer behind the unread bytes, which move to its start first, and maps the
 // stops of it all. False when nothing more came: at the end of the file, and after a failed read,
 // whose code is then pending; a broken pipe is just the end.
 bool read_more(LineFile& file) {
   if (file.ended) return false;
   unsigned kept = file.end - file.position;
-  if (kept > 0) std::memmove(file.buffer, file.buffer + file.position, kept);
+  if (kept > 0) move_to_start(file.buffer, file.position, kept);
   uint32_t got = 0;
   const uint32_t asked = buffer_size - kept;
   OsError error = os().read_at(file.handle, file.offset, file.buffer + kept, asked, &got);

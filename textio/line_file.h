@@ -82,6 +82,9 @@ inline ShortLine read_line(LineFile& file);
 // The same into a line the caller keeps, which it replaces: a loop that reads into one line
 // copies no 256-byte slot a line.
 inline void read_line_into(LineFile& file, ShortLine& line);
+// at_end and read_line_into in one: false at the end (as at_end says it), else reads the next
+// line into `line` and says true. The loops over every line of a file read this way.
+inline bool read_next_line(LineFile& file, ShortLine& line);
 // True at the end of the file or at a Ctrl-Z, and whenever no line can be read.
 inline bool at_end(LineFile& file);
 // Copies the next `count` unread bytes (at most peek_limit) of an input file into `bytes`
@@ -148,25 +151,46 @@ inline ShortLine read_line(LineFile& file) {
   return line;
 }
 
+namespace line_file_detail {
+
+// Reads a line that starts at the position, unread bytes there: true when it ends, LF or CR LF,
+// within the buffer's bytes; else `line` holds what there was, for read_rest_of_line.
+[[gnu::always_inline]] inline bool read_line_in_window(LineFile& file, ShortLine& line) {
+  append_run(file, line);
+  const unsigned stop = file.position;
+  if (stop + 1 < file.end) {
+    if (file.buffer[stop] == line_feed) {
+      file.position = static_cast<uint16_t>(stop + 1);
+      return true;
+    }
+    if (file.buffer[stop] == carriage_return && file.buffer[stop + 1] == line_feed) {
+      file.position = static_cast<uint16_t>(stop + 2);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace line_file_detail
+
 inline void read_line_into(LineFile& file, ShortLine& line) {
   using namespace line_file_detail;
   line.length = 0;
-  if (holds_unread_input(file)) {
-    append_run(file, line);
-    // LF or CR LF in the buffer after the text: the line is complete.
-    unsigned stop = file.position;
-    if (stop + 1 < file.end) {
-      if (file.buffer[stop] == line_feed) {
-        file.position = static_cast<uint16_t>(stop + 1);
-        return;
-      }
-      if (file.buffer[stop] == carriage_return && file.buffer[stop + 1] == line_feed) {
-        file.position = static_cast<uint16_t>(stop + 2);
-        return;
-      }
-    }
-  }
+  if (holds_unread_input(file) && read_line_in_window(file, line)) return;
   read_rest_of_line(file, line);
+}
+
+inline bool read_next_line(LineFile& file, ShortLine& line) {
+  using namespace line_file_detail;
+  if (holds_unread_input(file)) {
+    if (file.buffer[file.position] == end_of_file_mark) return false;
+  } else if (at_end_of_window(file)) {
+    return false;  // also on a failure, whose code is pending
+  }
+  // Unread bytes at the position, and no code pending.
+  line.length = 0;
+  if (!read_line_in_window(file, line)) read_rest_of_line(file, line);
+  return true;
 }
 
 inline bool at_end(LineFile& file) {
