@@ -309,6 +309,9 @@ void walk_numbered_line(ListWalk& walk, const ShortLine& line, CompletedRows& co
 
 // A position alone on a line: 1 to 3 digits, perhaps a dot, blanks around. Its number, or 0.
 uint32_t position_alone(const ShortLine& line) {
+  // Most lines of most lists start with no digit at all: those are told at their first byte.
+  const int first = leading_blanks(line);
+  if (first == line.length || !is_digit(line.bytes[first])) return 0;
   std::string_view text = trimmed(text_of(line));
   size_t digits = digits_at(text, 0, 3);
   if (digits == 0 ||
@@ -413,11 +416,12 @@ struct Tally {
     const std::string_view title = text_of(row.title);
     if (title.empty()) return;
     ++survey.titled_rows;
-    if (artist_separator(title) < title.size()) ++survey.artist_titles;
-    // A quoted title starts with a quote, straight or curly (its first byte 0xE2), a link with
-    // "h": other titles need no closer look.
-    const std::string_view text = trimmed(title);
-    const char first = text.empty() ? 0 : text.front();
+    // Most titles hold no "/" at all, nor start with a quote, straight or curly (its first byte
+    // 0xE2), or an "h" as a link does: those need no closer look.
+    const bool holds_slash = find_byte<'/'>(row.title, 0) < row.title.length;
+    if (holds_slash && artist_separator(title) < title.size()) ++survey.artist_titles;
+    const int first_byte = leading_blanks(row.title);
+    const char first = first_byte < row.title.length ? row.title.bytes[first_byte] : 0;
     if ((first == '"' || first == '\xE2') && is_quoted_title(title)) ++survey.quoted_titles;
     if (first == 'h' && is_link(title)) ++survey.links;
     scan_text_kind(survey.text, title, row.ends_at_a_cut);
