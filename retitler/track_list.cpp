@@ -375,7 +375,8 @@ void walk_position_line(ListWalk& walk, const ShortLine& line, CompletedRows& co
 
 // The line as the list's shape reads it. Put into walk_list_line, its one caller: every list
 // line is walked by each shape the list may have, so one call a walk is all it costs.
-[[gnu::always_inline]] inline void walk_shape_line(ListWalk& walk, const ShortLine& line, CompletedRows& completed) {
+[[gnu::always_inline]] inline void walk_shape_line(ListWalk& walk, const ShortLine& line,
+                                                   CompletedRows& completed) {
   switch (walk.shape) {
     case ListShape::numbered:
       return walk_numbered_line(walk, line, completed);
