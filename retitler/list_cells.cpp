@@ -48,12 +48,17 @@ bool ends_a_name(std::string_view names, size_t at) {
          names[at] == '&';
 }
 
-// The cells of a line, one at a time: from `from` up to the next tab or the line's end.
-std::string_view cell_from(std::string_view line, size_t* from) {
-  size_t start = *from, end = line.find(tab, start);
-  if (end == std::string_view::npos) end = line.size();
+// The cells of a line, one at a time: from `from` up to the next tab or the line's end; `from`
+// past the line's end then. Taken for every cell of every numbered line: put inline.
+[[gnu::always_inline]] inline std::string_view cell_from(const ShortLine& line, size_t* from) {
+  const size_t start = *from;
+  if (start >= line.length) {
+    *from = static_cast<size_t>(line.length) + 1;
+    return {};
+  }
+  const size_t end = static_cast<size_t>(find_byte<tab>(line, static_cast<int>(start)));
   *from = end + 1;
-  return text_part(line, start, end - start);
+  return text_part(text_of(line), start, end - start);
 }
 
 }  // namespace
@@ -86,11 +91,11 @@ ShortLine unquoted_title(std::string_view title) {
 bool artist_cell_row(const ShortLine& list_line, ShortLine* title, ShortLine* performer) {
   std::string_view line = text_of(list_line);
   size_t from = 0;
-  cell_from(line, &from);  // the position
+  cell_from(list_line, &from);  // the position
   if (from > line.size()) return false;
-  std::string_view artist = cell_from(line, &from);
+  std::string_view artist = cell_from(list_line, &from);
   if (from > line.size()) return false;
-  std::string_view third = trimmed(cell_from(line, &from));
+  std::string_view third = trimmed(cell_from(list_line, &from));
   while (!artist.empty() && is_blank(artist.back()))
     artist.remove_suffix(1);
   if (third.empty() || artist.size() < en_dash.size() + 1 ||
@@ -123,7 +128,7 @@ bool table_header(const ShortLine& line, TableHeader* header) {
   TableHeader found;
   int cell = 0;
   for (size_t from = 0; from <= text.size(); ++cell) {
-    std::string_view name = trimmed(cell_from(text, &from));
+    std::string_view name = trimmed(cell_from(line, &from));
     if (found.title_cell == no_cell && equals_in_either_case(name, "Title"))
       found.title_cell = cell;
     if (found.artist_cell == no_cell && equals_in_either_case(name, "Artist")) {
@@ -139,10 +144,10 @@ std::string_view cell_of(const ShortLine& line, int cell) {
   std::string_view text = text_of(line);
   size_t from = 0;
   for (int at = 0; at < cell; ++at) {
-    cell_from(text, &from);
+    cell_from(line, &from);
     if (from > text.size()) return {};
   }
-  return trimmed(cell_from(text, &from));
+  return trimmed(cell_from(line, &from));
 }
 
 bool is_link(std::string_view title) {

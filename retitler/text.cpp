@@ -8,13 +8,6 @@ bool equals_in_either_case(std::string_view text, std::string_view other) {
   return true;
 }
 
-size_t digits_at(std::string_view text, size_t at, size_t most) {
-  size_t count = 0;
-  while (count < most && at + count < text.size() && is_digit(text[at + count]))
-    ++count;
-  return count;
-}
-
 bool starts_with_byte_order_mark(const ShortLine& line) {
   return text_head(text_of(line), utf8_byte_order_mark.size()) == utf8_byte_order_mark;
 }

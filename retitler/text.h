@@ -71,8 +71,14 @@ inline bool holds_byte(std::string_view text, char byte) {
 }
 // Whether two texts are the same but for the case of ASCII letters.
 bool equals_in_either_case(std::string_view text, std::string_view other);
-// How many digits stand at `at`, counting `most` at most.
-size_t digits_at(std::string_view text, size_t at, size_t most);
+// How many digits stand at `at`, counting `most` at most. Inline: positions and lengths are
+// read on every line of a list.
+inline size_t digits_at(std::string_view text, size_t at, size_t most) {
+  size_t count = 0;
+  while (count < most && at + count < text.size() && is_digit(text[at + count]))
+    ++count;
+  return count;
+}
 
 inline constexpr std::string_view utf8_byte_order_mark = "\xEF\xBB\xBF";
 bool starts_with_byte_order_mark(const ShortLine& line);

@@ -30,8 +30,9 @@ std::string_view text_in(const ShortLine& line, Span span) {
   return std::string_view(line.bytes + span.from, static_cast<size_t>(span.length()));
 }
 
-// A field of a list line: from `from` up to the next tab or the line's end.
-Span field_from(const ShortLine& list_line, int from) {
+// A field of a list line: from `from` up to the next tab or the line's end. A few instructions,
+// taken for every field of every list line: put inline.
+[[gnu::always_inline]] inline Span field_from(const ShortLine& list_line, int from) {
   return Span{from, find_byte<tab>(list_line, from)};
 }
 
@@ -80,18 +81,14 @@ void take_length(ListRow& row, std::string_view text) {
 
 // A numbered row's length: the last of its fields after the first that is a track length.
 void take_last_length_field(ListRow& row, const ShortLine& line) {
-  std::string_view text = text_of(line);
-  size_t from = text.find('\t');
-  while (from != std::string_view::npos) {
-    size_t end = text.find('\t', from + 1);
-    std::string_view field =
-        text_part(text, from + 1, (end == std::string_view::npos ? text.size() : end) - from - 1);
+  for (int from = find_byte<tab>(line, 0); from < line.length;) {
+    const Span field = field_from(line, from + 1);
     uint32_t frames = 0;
-    if (track_length_frames(field, &frames)) {
+    if (track_length_frames(text_in(line, field), &frames)) {
       row.has_length = true;
       row.length = frames;
     }
-    from = end;
+    from = field.to;
   }
 }
 
