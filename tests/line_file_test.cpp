@@ -68,6 +68,21 @@ const ReadCase read_cases[] = {
     {"CR at the end of the 255th byte's load", a255 + "\r\nnext", {a255, "next"}},
     {"lone CR ending a load", "x\n" + a253 + "\rnext", {"x", a253, "next"}},
     {"a line of a megabyte", std::string(1 << 20, 'q') + "\nend", {std::string(255, 'q'), "end"}},
+    // Unread bytes of every count, more than sixteen too, move to the buffer's start at a load.
+    {"lines of 37 bytes across loads", std::string(37 * 20, 'r'), {std::string(255, 'r')}},
+    {"lines of 37 bytes across loads, their ends too",
+     [] {
+       std::string bytes;
+       for (char c = 'a'; c < 'a' + 20; ++c)
+         bytes += std::string(35, c) + "\r\n";
+       return bytes;
+     }(),
+     [] {
+       std::vector<std::string> lines;
+       for (char c = 'a'; c < 'a' + 20; ++c)
+         lines.push_back(std::string(35, c));
+       return lines;
+     }()},
 };
 
 class ReadLineCases : public testing::TestWithParam<ReadCase> {};
@@ -104,6 +119,30 @@ TEST_P(ReadLineCases, YieldTheSameLinesWhenPeekedAtBeforeEach) {
       lines.push_back(text(read_line(file)));
     }
     EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_EQ(take_io_code(), io_ok);
+    close_file(file);
+  }
+}
+
+// The end and the next line asked in one step, into one line kept from line to line: each line
+// replaces the one before, however long that was.
+TEST_P(ReadLineCases, YieldTheSameLinesReadIntoOneLineWithTheEndAskedAtOnce) {
+  for (uint32_t limit : {0u, 1u, 2u, 3u, 7u, 255u}) {
+    SCOPED_TRACE("reads of " + std::to_string(limit));
+    MemoryOs memory;
+    memory.files["in"] = GetParam().bytes;
+    memory.read_limit = limit;
+    MemoryOsInUse in_use(memory);
+    LineFile file;
+    bind_name(file, short_line("in"));
+    open_input(file);
+    std::vector<std::string> lines;
+    ShortLine line = short_line(std::string(200, 'z'));
+    while (read_next_line(file, line) && lines.size() < 1000)
+      lines.push_back(text(line));
+    EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_TRUE(at_end(file));
+    EXPECT_FALSE(read_next_line(file, line));
     EXPECT_EQ(take_io_code(), io_ok);
     close_file(file);
   }
@@ -244,6 +283,31 @@ TEST_F(LineFileTest, AFailedReadDuringAPeekLeavesItsCodeAndTheBytesAlreadyRead) 
   close_file(file);
 }
 
+// A read that fails at a line's start, or inside a line, leaves its code pending as that line
+// is given (what was read of it, for the guard after the read to stop the run there), and the
+// reading ends: a line cut short by a failure never passes as a whole line.
+TEST_F(LineFileTest, AFailedReadIsPendingAsTheLineItCutShortIsGiven) {
+  memory.files["in"] = "ab\ncd";
+  memory.read_limit = 2;  // "ab", "\nc", "d"
+  const OsCalls& memory_calls = os();
+  const struct {
+    int failing_read;
+    std::vector<std::string> lines;  // as given, a "!" after one given with the code pending
+  } cases[] = {{1, {}}, {2, {"ab!"}}, {3, {"ab", "c!"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("read " + std::to_string(c.failing_read) + " fails");
+    use_faulty_os(memory_calls, FaultPlan{OsCallKind::read_at, c.failing_read, 30});
+    LineFile file = opened_input("in");
+    ShortLine line;
+    std::vector<std::string> given;
+    while (read_next_line(file, line))
+      given.push_back(text(line) + (io_code_pending() ? "!" : ""));
+    EXPECT_EQ(given, c.lines);
+    EXPECT_EQ(take_io_code(), 161);
+    close_file(file);
+  }
+}
+
 TEST_F(LineFileTest, WrittenLinesEndInCrLfAndReachTheFileInFullBuffers) {
   LineFile file;
   bind_name(file, short_line("out"));
@@ -299,6 +363,9 @@ TEST_F(LineFileTest, WrongStatesGiveTheirCodes) {
   EXPECT_EQ(take_io_code(), io_file_not_open);
   EXPECT_TRUE(at_end(closed));
   EXPECT_EQ(take_io_code(), io_file_not_open);
+  ShortLine line;
+  EXPECT_FALSE(read_next_line(closed, line));
+  EXPECT_EQ(take_io_code(), io_file_not_open);
   write_line(closed, short_line("x"));
   EXPECT_EQ(take_io_code(), io_file_not_open);
   close_file(closed);
@@ -307,6 +374,8 @@ TEST_F(LineFileTest, WrongStatesGiveTheirCodes) {
   EXPECT_EQ(text(read_line(output)), "");
   EXPECT_EQ(take_io_code(), io_not_open_for_input);
   EXPECT_TRUE(at_end(output));
+  EXPECT_EQ(take_io_code(), io_not_open_for_input);
+  EXPECT_FALSE(read_next_line(output, line));
   EXPECT_EQ(take_io_code(), io_not_open_for_input);
   write_line(input, short_line("x"));
   EXPECT_EQ(take_io_code(), io_not_open_for_output);
@@ -330,6 +399,8 @@ TEST_F(LineFileTest, APendingCodeMakesEveryOperationInertAndTheFirstCodeWins) {
 
   EXPECT_EQ(text(read_line(input)), "");
   EXPECT_TRUE(at_end(input));
+  ShortLine line;
+  EXPECT_FALSE(read_next_line(input, line));
   write_line(output, short_line("lost"));
   close_file(output);
   close_file(missing);  // would be 103
