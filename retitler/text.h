@@ -45,8 +45,8 @@ inline bool is_blank_text(std::string_view text) {
   return true;
 }
 // Whether the text holds `byte` anywhere. Eight bytes at a time, in words that lie within the
-// text (the last one ending where it ends): most titles and lines hold no `/` or tab at all, and
-// a call of memchr costs more than the whole look at a short one.
+// text (the last one ending where it ends): most titles hold no `/` at all, and a call of
+// memchr costs more than the whole look at a short one.
 inline bool holds_byte(std::string_view text, char byte) {
   const char* bytes = text.data();
   const size_t size = text.size();
