@@ -1,7 +1,8 @@
 // Line reading from arbitrary bytes handed back in arbitrary chunks: every line the file yields
 // is the one the plain account yields (so at most 255 bytes, cut where it should be), the end comes
 // where the bytes (or a Ctrl-Z) end, and no I/O code is left behind. A peek at the start sees the
-// first bytes, and peeks before some of the lines change none of them.
+// first bytes, and peeks before some of the lines change none of them. Read again from its start,
+// a line at a time into one kept line, it yields the same lines.
 
 #include <string>
 #include <vector>
@@ -45,6 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::require(lines == expected, "the lines are those of the plain account");
   fuzz::require(read_line(file).length == 0 && at_end(file), "past the end only empty lines");
   fuzz::require(!io_code_pending(), "reading past the end leaves no code");
+  // Read again from the start, the end and each line asked at once, into one line kept from
+  // line to line: the same lines.
+  rewind_input(file);
+  std::vector<std::string> again;
+  ShortLine line = short_line(std::string(ShortLine::capacity, 'z'));
+  while (read_next_line(file, line) && again.size() <= bytes.size())
+    again.emplace_back(text_of(line));
+  fuzz::require(!io_code_pending(), "reading again leaves no code");
+  fuzz::require(again == expected, "read again, the lines are those of the plain account");
   close_file(file);
   fuzz::require(take_io_code() == io_ok, "the file closes");
   fuzz::require(memory.files["in"] == bytes, "reading changes nothing");
