@@ -9,9 +9,9 @@
 #include <fstream>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 
+#include "testsupport/disk_files.h"
 #include "testsupport/memory_os.h"
 #include "textio/line_file.h"
 
@@ -216,13 +216,6 @@ TEST(FaultyOs, PlantsAreParsedAndASymlinkNeedsATarget) {
 
 namespace fs = std::filesystem;
 
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // A folder of its own under the system's temporary folder, removed at the end.
 struct ScratchFolder {
   ScratchFolder() {
@@ -262,7 +255,7 @@ TEST(FaultyOs, TheLogNamesEachCallAndWhatItActsOn) {
   log_calls_to(nullptr);
   os().facts_of_name("moved", &facts);  // after the log ended: not noted
   use_os(nullptr);
-  EXPECT_EQ(contents(log),
+  EXPECT_EQ(read_file(log),
             "open_read in\n"
             "read_at in\n"
             "create_write out\n"
@@ -298,8 +291,8 @@ TEST(FaultyOs, ASwapBeforeTheMovePutsAnotherFileAtTheName) {
   EXPECT_EQ(take_io_code(), io_ok);
   EXPECT_EQ(calls_seen(OsCallKind::any), calls_before + 1) << "the swap is no call of the run";
   EXPECT_FALSE(fs::exists(scratch.path / "a.cue"));
-  EXPECT_EQ(contents(scratch.path / "a.cue.bak"), "another sheet\n");
-  EXPECT_EQ(contents(scratch.path / "a.cue.swapped-away"), "looked at\n");
+  EXPECT_EQ(read_file(scratch.path / "a.cue.bak"), "another sheet\n");
+  EXPECT_EQ(read_file(scratch.path / "a.cue.swapped-away"), "looked at\n");
   EXPECT_FALSE(names_same_file(sheet, short_line(backup_name)));
   EXPECT_TRUE(names_same_file(sheet, short_line(sheet_name + ".swapped-away")));
   EXPECT_EQ(take_io_code(), io_ok);
@@ -307,7 +300,7 @@ TEST(FaultyOs, ASwapBeforeTheMovePutsAnotherFileAtTheName) {
   // Only the first move meets the racer.
   rename_closed(mover, short_line(sheet_name));
   EXPECT_EQ(take_io_code(), io_ok);
-  EXPECT_EQ(contents(scratch.path / "a.cue"), "another sheet\n");
+  EXPECT_EQ(read_file(scratch.path / "a.cue"), "another sheet\n");
   EXPECT_FALSE(fs::exists(scratch.path / "a.cue.swapped-away.swapped-away"));
   EXPECT_FALSE(fs::exists(scratch.path / "a.cue.bak.swapped-away"));
   close_file(sheet);
@@ -330,16 +323,16 @@ TEST(FaultyOs, ASwapOfANamedFileReplacesThatFileAndMovesTheSheetAsItIs) {
   bind_name(list, short_line(list_name));
   open_input(list);
   ASSERT_EQ(take_io_code(), io_ok);
-  EXPECT_EQ(contents(scratch.path / "freedb.txt"), "looked at\n") << "nothing before the move";
+  EXPECT_EQ(read_file(scratch.path / "freedb.txt"), "looked at\n") << "nothing before the move";
   LineFile mover;
   bind_name(mover, short_line(sheet_name));
   rename_closed(mover, short_line(scratch.name("a.cue.bak")));
   EXPECT_EQ(take_io_code(), io_ok);
   EXPECT_FALSE(fs::exists(scratch.path / "a.cue"));
   EXPECT_FALSE(fs::exists(scratch.path / "a.cue.swapped-away"));
-  EXPECT_EQ(contents(scratch.path / "a.cue.bak"), "the sheet\n");
-  EXPECT_EQ(contents(scratch.path / "freedb.txt"), "another list\n");
-  EXPECT_EQ(contents(scratch.path / "freedb.txt.swapped-away"), "looked at\n");
+  EXPECT_EQ(read_file(scratch.path / "a.cue.bak"), "the sheet\n");
+  EXPECT_EQ(read_file(scratch.path / "freedb.txt"), "another list\n");
+  EXPECT_EQ(read_file(scratch.path / "freedb.txt.swapped-away"), "looked at\n");
   EXPECT_FALSE(names_same_file(list, short_line(list_name)));
   EXPECT_EQ(take_io_code(), io_ok);
   EXPECT_EQ(text_of(read_line(list)), "looked at");

@@ -27,19 +27,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
+
+#include "testsupport/disk_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class RealOs : public testing::Test {
  protected:
@@ -104,7 +98,7 @@ TEST_F(RealOs, CreatedFilesHoldTheBytesWrittenAndReadBackToTheEnd) {
   EXPECT_EQ(native_os().write(handle, bytes.data(), bytes.size(), &written), os_ok);
   EXPECT_EQ(written, bytes.size());
   EXPECT_EQ(native_os().close(handle), os_ok);
-  EXPECT_EQ(contents(folder_ / "sub" / "new.cue"), bytes);
+  EXPECT_EQ(read_file(folder_ / "sub" / "new.cue"), bytes);
 
   ASSERT_EQ(native_os().open_read(name("sub/new.cue").c_str(), &handle, &opened), os_ok);
   EXPECT_EQ(opened.size, bytes.size());
@@ -228,7 +222,7 @@ TEST_F(RealOs, CreatingRefusesANameThatIsTaken) {
               os_file_exists)
         << relative;
   }
-  EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), "line\r\n");
+  EXPECT_EQ(read_file(folder_ / "sub" / "sheet.cue"), "line\r\n");
   EXPECT_FALSE(fs::exists(folder_ / "sub" / "made-through-the-link"));
 }
 
@@ -256,8 +250,8 @@ TEST_F(RealOs, MovingRefusesATakenNameAndAFolder) {
   EXPECT_TRUE(fs::is_symlink(folder_ / "sub" / "device.cue"));
 #endif
   // Nothing moved.
-  EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), "line\r\n");
-  EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue.bak"), "older");
+  EXPECT_EQ(read_file(folder_ / "sub" / "sheet.cue"), "line\r\n");
+  EXPECT_EQ(read_file(folder_ / "sub" / "sheet.cue.bak"), "older");
   EXPECT_FALSE(fs::exists(folder_ / "sub.bak"));
 }
 
@@ -265,7 +259,7 @@ TEST_F(RealOs, MovingAFileTakesItToTheNewName) {
   ASSERT_EQ(native_os().move(name("sub/sheet.cue").c_str(), name("sub/sheet.cue.old").c_str()),
             os_ok);
   EXPECT_FALSE(fs::exists(folder_ / "sub" / "sheet.cue"));
-  EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue.old"), "line\r\n");
+  EXPECT_EQ(read_file(folder_ / "sub" / "sheet.cue.old"), "line\r\n");
 }
 
 #ifdef __linux__
@@ -339,16 +333,16 @@ TEST_F(RealOs, WithoutRenameNoReplaceMovingLinksAndRemovesTheOldName) {
     EXPECT_EQ(answer, c.answer);
     EXPECT_EQ(fs::exists(folder_ / "sub" / "sheet.cue"), !c.moved);
     if (c.moved) {
-      EXPECT_EQ(contents(name(c.to)), "line\r\n");
+      EXPECT_EQ(read_file(name(c.to)), "line\r\n");
       EXPECT_EQ(fs::hard_link_count(name(c.to)), 1u);
       // As it was, for the next case (the old name is gone unless the move failed to remove it).
       fs::remove(folder_ / "sub" / "sheet.cue");
       fs::rename(name(c.to), folder_ / "sub" / "sheet.cue");
     } else {
-      EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue"), "line\r\n");
+      EXPECT_EQ(read_file(folder_ / "sub" / "sheet.cue"), "line\r\n");
       EXPECT_EQ(fs::hard_link_count(folder_ / "sub" / "sheet.cue"), 1u);
     }
-    EXPECT_EQ(contents(folder_ / "sub" / "sheet.cue.bak"), "older");
+    EXPECT_EQ(read_file(folder_ / "sub" / "sheet.cue.bak"), "older");
   }
 }
 

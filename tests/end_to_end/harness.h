@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/disk_files.h"  // read_file
 #include "testsupport/expected_messages.h"
 
 namespace end_to_end {
@@ -41,7 +42,6 @@ inline const std::string symlink_mark = "<symlink>";  // followed by where it po
 
 std::string symlink_to(const std::string& target);
 
-std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 // The permission bits, set-ID bits included.
 mode_t mode_of(const std::string& path);
