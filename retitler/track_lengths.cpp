@@ -50,16 +50,6 @@ TimeParts read_time(std::string_view text, const uint32_t (&highest)[2], bool tw
   return parts;
 }
 
-void append_number(ShortLine& out, uint64_t value) {
-  char digits[20];
-  int first = 20;
-  do {
-    digits[--first] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  append(out, std::string_view(digits + first, static_cast<size_t>(20 - first)));
-}
-
 void append_two_digits(ShortLine& out, uint64_t value) {
   append(out, static_cast<char>('0' + value / 10));
   append(out, static_cast<char>('0' + value % 10));
@@ -184,11 +174,11 @@ void write_length(ShortLine& out, uint64_t frames) {
   const uint64_t seconds = frames / frames_per_second;
   const uint64_t hours = seconds / 3600;
   if (hours > 0) {
-    append_number(out, hours);
+    append_decimal(out, hours);
     append(out, ':');
     append_two_digits(out, seconds / 60 % 60);
   } else {
-    append_number(out, seconds / 60);
+    append_decimal(out, seconds / 60);
   }
   append(out, ':');
   append_two_digits(out, seconds % 60);

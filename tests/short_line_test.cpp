@@ -104,4 +104,27 @@ TEST(ShortLine, AppendingOneByteStopsAt255) {
   EXPECT_EQ(line.length, 255);
 }
 
+// Every width of number a run writes: a code, a track's number, hours of frames in 64 bits.
+TEST(ShortLine, AppendDecimalWritesTheNumberAfterTheLine) {
+  const struct {
+    uint64_t value;
+    std::string text;
+  } cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {10, "10"},
+      {4294967295u, "4294967295"},
+      {4294967296u, "4294967296"},
+      {18446744073709551615u, "18446744073709551615"},
+  };
+  for (const auto& c : cases) {
+    ShortLine line = short_line("n=");
+    append_decimal(line, c.value);
+    EXPECT_EQ(std::string(text_of(line)), "n=" + c.text);
+  }
+  ShortLine full = short_line(std::string(250, 'a'));
+  append_decimal(full, 1234567890);
+  EXPECT_EQ(std::string(text_of(full)), std::string(250, 'a') + "12345");
+}
+
 }  // namespace

@@ -86,14 +86,14 @@ inline void append(ShortLine& line, const ShortLine& tail) {
 }
 
 // Appends `value` in decimal.
-inline void append_decimal(ShortLine& line, uint32_t value) {
-  char digits[10];
-  int first = 10;
+inline void append_decimal(ShortLine& line, uint64_t value) {
+  char digits[20];
+  int first = 20;
   do {
     digits[--first] = static_cast<char>('0' + value % 10);
     value /= 10;
   } while (value != 0);
-  append(line, std::string_view(digits + first, 10 - first));
+  append(line, std::string_view(digits + first, static_cast<size_t>(20 - first)));
 }
 
 inline ShortLine short_line(std::string_view text) {
