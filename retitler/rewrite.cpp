@@ -73,12 +73,7 @@ struct TrackText {
 
 void take_track_text(TrackText& text, const ListRow& row, const ListSurvey& list, bool split,
                      bool whole_characters) {
-  // Most lists' titles are not quoted: those are taken as they are, not through a copy.
-  if (titles_are_quoted(list)) {
-    assign(text.title, text_of(title_of(row, list)));
-  } else {
-    assign(text.title, text_of(row.title));
-  }
+  take_title(text.title, row, list);
   assign(text.performer, text_of(row.performer));
   // A title or performer the list's line was cut inside ends before the character cut short.
   // (A quoted title ends at its closing quote, never at the cut.)
@@ -90,7 +85,7 @@ void take_track_text(TrackText& text, const ListRow& row, const ListSurvey& list
   }
   if (!split || text.title.length == 0) return;
   std::string_view whole = text_of(text.title);
-  size_t separator = artist_separator(whole);
+  size_t separator = artist_separator(text.title);
   if (separator == whole.size()) return;
   assign(text.performer, text_head(whole, separator));
   // The title's tail moves to its start: a copy forwards, from a later place to an earlier one.

@@ -3,8 +3,6 @@
 // compared in either case, and UTF-8's byte order mark. Bytes of any code page pass through:
 // only ASCII bytes are ever told apart.
 
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "textio/short_line.h"
@@ -43,31 +41,6 @@ inline bool is_blank_text(std::string_view text) {
     if (!is_blank(byte)) return false;
   }
   return true;
-}
-// Whether the text holds `byte` anywhere. Eight bytes at a time, in words that lie within the
-// text (the last one ending where it ends): most titles hold no `/` at all, and a call of
-// memchr costs more than the whole look at a short one.
-inline bool holds_byte(std::string_view text, char byte) {
-  const char* bytes = text.data();
-  const size_t size = text.size();
-  if (size < sizeof(uint64_t)) {
-    for (size_t at = 0; at < size; ++at) {
-      if (bytes[at] == byte) return true;
-    }
-    return false;
-  }
-  constexpr uint64_t ones = ~uint64_t{0} / 0xFF, high_bits = ones * 0x80;
-  const uint64_t pattern = ones * static_cast<unsigned char>(byte);
-  auto matches = [&](size_t at) {
-    uint64_t word;
-    std::memcpy(&word, bytes + at, sizeof word);
-    word ^= pattern;  // the bytes that are `byte` are now 0
-    return ((word - ones) & ~word & high_bits) != 0;
-  };
-  for (size_t at = 0; at + sizeof(uint64_t) < size; at += sizeof(uint64_t)) {
-    if (matches(at)) return true;
-  }
-  return matches(size - sizeof(uint64_t));
 }
 // Whether two texts are the same but for the case of ASCII letters.
 bool equals_in_either_case(std::string_view text, std::string_view other);

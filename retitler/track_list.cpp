@@ -414,10 +414,9 @@ struct Tally {
     const std::string_view title = text_of(row.title);
     if (title.empty()) return;
     ++survey.titled_rows;
-    // Most titles hold no "/" at all, nor start with a quote, straight or curly (its first byte
-    // 0xE2), or an "h" as a link does: those need no closer look.
-    const bool holds_slash = find_byte<'/'>(row.title, 0) < row.title.length;
-    if (holds_slash && artist_separator(title) < title.size()) ++survey.artist_titles;
+    if (artist_separator(row.title) < title.size()) ++survey.artist_titles;
+    // Most titles start with no quote, straight or curly (its first byte 0xE2), nor with an "h"
+    // as a link does: those need no closer look.
     const int first_byte = leading_blanks(row.title);
     const char first = first_byte < row.title.length ? row.title.bytes[first_byte] : 0;
     if ((first == '"' || first == '\xE2') && is_quoted_title(title)) ++survey.quoted_titles;
@@ -508,11 +507,13 @@ bool is_position_row(const ShortLine& list_line, ShortLine* title, bool* reaches
   return false;
 }
 
-size_t artist_separator(std::string_view title) {
-  if (!holds_byte(title, '/')) return title.size();
-  size_t found = title.find(artist_separator_text);
-  if (found == std::string_view::npos) return title.size();
-  if (title.find(artist_separator_text, found + 1) != std::string_view::npos) return title.size();
+size_t artist_separator(const ShortLine& title) {
+  const std::string_view text = text_of(title);
+  // Most titles hold no "/" at all: those are told in one look at their bytes.
+  if (find_byte<'/'>(title, 0) == title.length) return text.size();
+  size_t found = text.find(artist_separator_text);
+  if (found == std::string_view::npos) return text.size();
+  if (text.find(artist_separator_text, found + 1) != std::string_view::npos) return text.size();
   return found;
 }
 
@@ -675,7 +676,7 @@ bool titles_are_quoted(const ListSurvey& list) {
   return numbered_rows && list.titled_rows > 0 && list.quoted_titles == list.titled_rows;
 }
 
-ShortLine title_of(const ListRow& row, const ListSurvey& list) {
-  if (row.title.length == 0 || !titles_are_quoted(list)) return row.title;
-  return unquoted_title(text_of(row.title));
+void take_title(ShortLine& title, const ListRow& row, const ListSurvey& list) {
+  if (row.title.length == 0 || !titles_are_quoted(list)) return assign(title, text_of(row.title));
+  title = unquoted_title(text_of(row.title));
 }

@@ -158,13 +158,14 @@ struct ListSurvey {
 };
 // Every titled row's title is in quotes: the titles are the quoted text (unquoted_title).
 bool titles_are_quoted(const ListSurvey& list);
-// A row's title as the rewrite writes it.
-ShortLine title_of(const ListRow& row, const ListSurvey& list);
+// A row's title as the rewrite writes it, put into `title` (its own bytes only: most titles are
+// taken as they stand).
+void take_title(ShortLine& title, const ListRow& row, const ListSurvey& list);
 // Reads the list through from where it is, walking each shape it may have side by side, and
 // says which shape it is and what that shape's rows hold.
 ListSurvey survey_list(LineFile& list);
 
 // A various-artists title, "Artist / Title": where it splits; `text.size()` when it holds not
 // exactly one " / ".
-size_t artist_separator(std::string_view title);
+size_t artist_separator(const ShortLine& title);
 inline constexpr std::string_view artist_separator_text = " / ";

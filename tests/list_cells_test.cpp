@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "retitler/text.h"
 #include "testsupport/case_name.h"
 
 namespace {
@@ -225,29 +224,6 @@ TEST(CellOf, IsTheCellWithThatManyTabsBeforeIt) {
   for (const auto& c : cases)
     EXPECT_EQ(std::string(cell_of(short_line(c.line), c.cell)), c.text)
         << c.line << " cell " << c.cell;
-}
-
-// Against a plain search, for the byte at every place of texts of every length up to 40 (the
-// words the search takes are eight bytes, the last one ending where the text ends), and in
-// texts that lie inside longer ones: nothing outside the text counts.
-TEST(HoldsByte, FindsTheByteWhereverItStandsAndNothingOutsideTheText) {
-  const std::string slashes(48, '/');
-  for (size_t size = 0; size <= 40; ++size) {
-    EXPECT_FALSE(holds_byte(std::string_view(slashes).substr(4, 0), '/'));
-    std::string text(size, 'x');
-    // Framed by the byte itself on both sides, which must not be seen.
-    const std::string framed = "/" + text + "/";
-    EXPECT_FALSE(holds_byte(std::string_view(framed).substr(1, size), '/')) << size;
-    for (size_t at = 0; at < size; ++at) {
-      text[at] = '/';
-      EXPECT_TRUE(holds_byte(text, '/')) << size << " at " << at;
-      text[at] = '\xAF';  // the byte with its high bit set: another byte
-      EXPECT_FALSE(holds_byte(text, '/')) << size << " at " << at;
-      text[at] = 'x';
-    }
-  }
-  EXPECT_TRUE(holds_byte("\xFF\xFE\x80", '\x80'));
-  EXPECT_FALSE(holds_byte("\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F", '\xFF'));
 }
 
 TEST(Link, StartsWithHttpOrHttps) {

@@ -158,10 +158,16 @@ TEST(PositionRow, TakesTheRestWithoutALengthAtItsEnd) {
 }
 
 TEST(ArtistSeparator, IsExactlyOneSpacedSlash) {
-  EXPECT_EQ(artist_separator("Artist / Title"), 6u);
-  EXPECT_EQ(artist_separator("AC/DC - Title"), 13u);
-  EXPECT_EQ(artist_separator("A / B / C"), 9u);
-  EXPECT_EQ(artist_separator("Title"), 5u);
+  EXPECT_EQ(artist_separator(short_line("Artist / Title")), 6u);
+  EXPECT_EQ(artist_separator(short_line("AC/DC - Title")), 13u);
+  EXPECT_EQ(artist_separator(short_line("A / B / C")), 9u);
+  EXPECT_EQ(artist_separator(short_line("Title")), 5u);
+  // Wherever the "/" stands in a long title, past the first sixteen bytes and at its last.
+  const std::string name(20, 'n'), song(200, 's');
+  EXPECT_EQ(artist_separator(short_line(name + " / " + song)), 20u);
+  EXPECT_EQ(artist_separator(short_line(song + " / " + name)), 200u);
+  EXPECT_EQ(artist_separator(short_line(song + " /")), 202u);
+  EXPECT_EQ(artist_separator(short_line(std::string(230, 'x') + " / x")), 230u);
 }
 
 // A list's shape, rows and titles: the survey, then its rows read again as the rewrite reads them.
@@ -169,7 +175,7 @@ struct ListCase {
   const char* what;
   std::string list;
   ListShape shape;
-  std::vector<std::string> titles;  // one a row, as the rewrite writes it (title_of)
+  std::vector<std::string> titles;  // one a row, as the rewrite writes it (take_title)
   uint32_t artist_titles = 0;
   std::vector<std::string> performers = {};  // one a row; none: the list names no performer
   bool quoted = false;                       // its titles are the text in their quotes
@@ -217,7 +223,9 @@ ListRead read_list(const std::string& bytes) {
   read.survey = survey_of(bytes);
   for (const ListRow& row :
        rows_read(bytes, start_list_rows(read.survey.shape), read.survey.rows)) {
-    read.titles.push_back(text(title_of(row, read.survey)));
+    ShortLine title;
+    take_title(title, row, read.survey);
+    read.titles.push_back(text(title));
     read.performers.push_back(text(row.performer));
   }
   return read;

@@ -79,11 +79,9 @@ int read_bytes_at(LineFile& file, uint64_t offset, char* bytes, int count);
 // Reads the next line, without its line end; a line longer than 255 bytes is cut there and the
 // rest of it passed over. Defined below: its usual case is inline.
 inline ShortLine read_line(LineFile& file);
-// The same into a line the caller keeps, which it replaces: a loop that reads into one line
-// copies no 256-byte slot a line.
-inline void read_line_into(LineFile& file, ShortLine& line);
-// at_end and read_line_into in one: false at the end (as at_end says it), else reads the next
-// line into `line` and says true. The loops over every line of a file read this way.
+// at_end and read_line in one: false at the end (as at_end says it), else reads the next line
+// into `line`, which it replaces, and says true. The loops over every line of a file read this
+// way, into one line they keep: no 256-byte slot is copied a line.
 inline bool read_next_line(LineFile& file, ShortLine& line);
 // True at the end of the file or at a Ctrl-Z, and whenever no line can be read.
 inline bool at_end(LineFile& file);
@@ -143,16 +141,6 @@ void read_rest_of_line(LineFile& file, ShortLine& line);
 bool at_end_of_window(LineFile& file);
 void write_line_through(LineFile& file, const ShortLine& text);
 
-}  // namespace line_file_detail
-
-inline ShortLine read_line(LineFile& file) {
-  ShortLine line;
-  read_line_into(file, line);
-  return line;
-}
-
-namespace line_file_detail {
-
 // Reads a line that starts at the position, unread bytes there: true when it ends, LF or CR LF,
 // within the buffer's bytes; else `line` holds what there was, for read_rest_of_line.
 [[gnu::always_inline]] inline bool read_line_in_window(LineFile& file, ShortLine& line) {
@@ -173,11 +161,12 @@ namespace line_file_detail {
 
 }  // namespace line_file_detail
 
-inline void read_line_into(LineFile& file, ShortLine& line) {
+inline ShortLine read_line(LineFile& file) {
   using namespace line_file_detail;
-  line.length = 0;
-  if (holds_unread_input(file) && read_line_in_window(file, line)) return;
+  ShortLine line;
+  if (holds_unread_input(file) && read_line_in_window(file, line)) return line;
   read_rest_of_line(file, line);
+  return line;
 }
 
 inline bool read_next_line(LineFile& file, ShortLine& line) {
